@@ -1,0 +1,22 @@
+# zumoreka_add_test(NAME SOURCES src... LIBS lib...): one GoogleTest executable, run through CTest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(ZUMOREKA_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH "Shared test photos")
+set(ZUMOREKA_VALIDATE_DOCX "${PROJECT_SOURCE_DIR}/../shared/ooxml/validate-docx" CACHE FILEPATH
+    "OOXML schema checker")
+
+function(zumoreka_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TESTDATA_DIR="${ZUMOREKA_TESTDATA_DIR}"
+    VALIDATE_DOCX="${ZUMOREKA_VALIDATE_DOCX}"
+    SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
