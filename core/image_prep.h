@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+// EXIF facts of one image file; empty fields when the file has no EXIF, lacks
+// the tag, or reading failed in any way.
+struct ExifInfo {
+    std::optional<int> orientation;             // tag 274
+    std::optional<QString> date_time_original;  // tag 36867, as stored ("2023:07:15 09:30:00")
+};
+
+// Reads EXIF from a file's bytes. Never throws.
+ExifInfo read_exif(const QByteArray& file_data);
+
+// Reads EXIF from the file at `path`. Never throws; an unreadable file has no EXIF.
+ExifInfo read_exif_file(const QString& path);
+
+// Makes the prepared copy of the image at `filename`: the first frame or page,
+// turned upright by its EXIF orientation (3, 6, 8), freshly encoded in the
+// format that the lower-cased extension names, halved until the file holds at
+// most 1048576 bytes. Returns the copy's path: a new file in the temporary
+// folder, owned by the caller, who deletes it. Throws Failure with the
+// library's text when the source cannot be read or the copy cannot be made;
+// nothing is left behind then.
+QString process_image(const QString& filename);
+
+// The image at `path` for a small preview: upright by its EXIF orientation,
+// decoded at a reduced size no smaller than `at_least` where the format allows,
+// then scaled to exactly `size` (squeezed, not cropped). Throws Failure.
+QImage load_preview(const QString& path, QSize size);
