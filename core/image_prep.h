@@ -29,6 +29,6 @@ ExifInfo read_exif_file(const QString& path);
 QString process_image(const QString& filename);
 
 // The image at `path` for a small preview: upright by its EXIF orientation,
-// decoded at a reduced size no smaller than `at_least` where the format allows,
+// decoded at a reduced size no smaller than `size` where the format allows,
 // then scaled to exactly `size` (squeezed, not cropped). Throws Failure.
 QImage load_preview(const QString& path, QSize size);
