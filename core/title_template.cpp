@@ -105,6 +105,11 @@ QString convert_title(const QString& title, const QString& filename, long long i
     return text + parts.extension;
 }
 
+QString file_extension(const QString& filename)
+{
+    return split_name(last_component(filename)).extension;
+}
+
 QString truncate(const QString& string, long long length, const QString& ellipsis)
 {
     const long long ellipsis_chars = ellipsis.toStdU32String().size();
