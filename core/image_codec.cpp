@@ -1,0 +1,356 @@
+#include "core/image_codec.h"
+
+#include <memory>
+
+#include <gif_lib.h>
+#include <turbojpeg.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSysInfo>
+#include <QTransform>
+
+#include "core/errors.h"
+
+namespace {
+
+// Qt refuses to allocate more than this for one decoded picture. The default
+// (128 MB) stops a 50-megapixel photo; this lets every picture under
+// `max_picture_pixels` through at 4 bytes a pixel.
+constexpr int qt_allocation_limit_mb = 1024;
+
+// Upper bounds of pixels per byte of file data. A Huffman-coded JPEG spends at
+// least one bit on every 8×8 block of its full-resolution component: 64 pixels
+// a bit. Deflate packs at most 1032 bytes into one, and one byte holds at most
+// 8 pixels (1 bit each); LZW and RLE stay below that for real files.
+constexpr qint64 jpeg_pixels_per_byte = 512;
+constexpr qint64 lossless_pixels_per_byte = 8 * 1032;
+
+struct TjDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
+
+Failure tj_failure(void* handle)
+{
+    return Failure(QString::fromLocal8Bit(tjGetErrorStr2(handle)));
+}
+
+Failure out_of_memory(QSize size)
+{
+    return Failure(
+        QStringLiteral("画像を展開するメモリが足りません（%1×%2 画素）。").arg(size.width()).arg(size.height()));
+}
+
+// The smallest TurboJPEG reduced size of a `width`×`height` JPEG that still
+// covers `at_least`; the full size when no reduction does.
+QSize reduced_jpeg_size(int width, int height, QSize at_least)
+{
+    QSize best(width, height);
+    if (!at_least.isValid())
+        return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom)
+            continue;
+        const QSize scaled(TJSCALED(width, f), TJSCALED(height, f));
+        if (scaled.width() >= at_least.width() && scaled.height() >= at_least.height() &&
+            qint64(scaled.width()) * scaled.height() < qint64(best.width()) * best.height())
+            best = scaled;
+    }
+    return best;
+}
+
+QImage decode_with_qt(const QByteArray& data, QSize at_least)
+{
+    QImageReader::setAllocationLimit(qt_allocation_limit_mb);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Orientation comes from EXIF through the caller, for every format alike.
+    reader.setAutoTransform(false);
+    if (!reader.canRead())
+        throw Failure(reader.errorString());
+    const QSize declared = reader.size();
+    if (declared.isValid()) {
+        check_declared_size(declared, data.size(), looks_like_jpeg(data));
+        if (at_least.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(declared.scaled(at_least, Qt::KeepAspectRatioByExpanding).boundedTo(declared));
+    }
+    // read() without jumping takes the first frame of a GIF and the first page of a TIFF.
+    QImage image;
+    if (!reader.read(&image))
+        throw Failure(reader.errorString());
+    if (!declared.isValid())
+        check_declared_size(image.size(), data.size(), false);
+    return image;
+}
+
+QImage decode_jpeg(const QByteArray& data, QSize at_least)
+{
+    TjHandle tj(tjInitDecompress());
+    if (!tj)
+        throw tj_failure(nullptr);
+    const auto* jpeg = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto jpeg_size = static_cast<unsigned long>(data.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    // A stream cut inside its header passes with a warning and no size.
+    if (tjDecompressHeader3(tj.get(), jpeg, jpeg_size, &width, &height, &subsampling, &colorspace) != 0 || width < 1 ||
+        height < 1)
+        throw tj_failure(tj.get());
+    // TurboJPEG turns CMYK into RGB only as raw ink values; Qt's reader knows
+    // the Adobe conventions of these rare files.
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
+        return decode_with_qt(data, at_least);
+    check_declared_size(QSize(width, height), data.size(), true);
+
+    const QSize size = reduced_jpeg_size(width, height, at_least);
+    const bool gray = colorspace == TJCS_GRAY;
+    QImage image(size, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (image.isNull())
+        throw out_of_memory(size);
+    // LIMITSCANS refuses progressive files with absurd scan counts, which
+    // would otherwise take minutes to decode.
+    const int flags = TJFLAG_LIMITSCANS;
+    if (tjDecompress2(tj.get(), jpeg, jpeg_size, image.bits(), size.width(), int(image.bytesPerLine()), size.height(),
+                      gray ? TJPF_GRAY : TJPF_RGB, flags) != 0) {
+        // A warning means the data stream is damaged or cut short: the part
+        // that could not be decoded comes out grey. Such a picture must not
+        // slip silently into a document, so it fails like an unreadable one.
+        throw tj_failure(tj.get());
+    }
+    return image;
+}
+
+QByteArray encode_jpeg(const QImage& source)
+{
+    QImage image = flatten_onto_white(source);
+    int pixel_format = TJPF_RGB;
+    switch (image.format()) {
+    case QImage::Format_RGB888:
+        break;
+    case QImage::Format_Grayscale8:
+        pixel_format = TJPF_GRAY;
+        break;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        // Opaque here (flattened): 0xffRRGGBB words, byte order by endianness.
+        pixel_format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+        break;
+    default:
+        image = image.convertToFormat(QImage::Format_RGB888);
+        if (image.isNull())
+            throw out_of_memory(source.size());
+    }
+    TjHandle tj(tjInitCompress());
+    if (!tj)
+        throw tj_failure(nullptr);
+    unsigned char* jpeg = nullptr;
+    unsigned long jpeg_size = 0;
+    const int subsampling = pixel_format == TJPF_GRAY ? TJSAMP_GRAY : TJSAMP_420;
+    const int rc = tjCompress2(tj.get(), image.constBits(), image.width(), int(image.bytesPerLine()), image.height(),
+                               pixel_format, &jpeg, &jpeg_size, subsampling, jpeg_quality, 0);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
+    if (rc != 0)
+        throw tj_failure(tj.get());
+    return QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(jpeg_size));
+}
+
+int write_to_byte_array(GifFileType* gif, const GifByteType* bytes, int count)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+    return count;
+}
+
+Failure gif_failure(int error)
+{
+    const char* text = GifErrorString(error);
+    return Failure(text ? QString::fromLocal8Bit(text) : QString());
+}
+
+QByteArray encode_gif(const QImage& source)
+{
+    // GIF holds at most 16-bit dimensions.
+    if (source.width() > 65535 || source.height() > 65535)
+        throw Failure(QStringLiteral("GIF に書ける画像は幅・高さとも 65535 画素までです（%1×%2 画素）。")
+                          .arg(source.width())
+                          .arg(source.height()));
+    // Qt keeps the exact colours of a picture of up to 256 of them and
+    // otherwise maps to its colour cube with error diffusion.
+    QImage indexed = flatten_onto_white(source).convertToFormat(QImage::Format_Indexed8);
+    if (indexed.isNull())
+        throw out_of_memory(source.size());
+    const QList<QRgb> table = indexed.colorTable();
+    int map_size = 2;
+    while (map_size < table.size())
+        map_size *= 2;
+    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(map_size, nullptr),
+                                                                   GifFreeMapObject);
+    if (!map)
+        throw out_of_memory(source.size());
+    for (int i = 0; i < map_size; ++i) {
+        const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+        map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+    }
+
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, write_to_byte_array, &error);
+    if (!gif)
+        throw gif_failure(error);
+    auto close = [&gif]() {
+        int close_error = 0;
+        const int rc = EGifCloseFile(gif, &close_error);
+        gif = nullptr;
+        return rc == GIF_OK ? 0 : close_error;
+    };
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get()) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < indexed.height(); ++y)
+        ok = EGifPutLine(gif, indexed.scanLine(y), indexed.width()) == GIF_OK;
+    if (!ok) {
+        error = gif->Error;
+        close();
+        throw gif_failure(error);
+    }
+    if (const int close_error = close())
+        throw gif_failure(close_error);
+    return out;
+}
+
+} // namespace
+
+std::optional<CopyFormat> copy_format_for(const QString& lower_extension)
+{
+    if (lower_extension == u".jpg" || lower_extension == u".jpeg" || lower_extension == u".jpe" ||
+        lower_extension == u".jfif")
+        return CopyFormat::jpeg;
+    if (lower_extension == u".png")
+        return CopyFormat::png;
+    if (lower_extension == u".gif")
+        return CopyFormat::gif;
+    if (lower_extension == u".tif" || lower_extension == u".tiff")
+        return CopyFormat::tiff;
+    if (lower_extension == u".bmp" || lower_extension == u".dib")
+        return CopyFormat::bmp;
+    return std::nullopt;
+}
+
+void check_declared_size(QSize size, qint64 data_bytes, bool jpeg)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > max_picture_pixels)
+        throw Failure(QStringLiteral("画像が大きすぎます（%1×%2 画素）。扱えるのは 2 億画素までです。")
+                          .arg(size.width())
+                          .arg(size.height()));
+    const qint64 per_byte = jpeg ? jpeg_pixels_per_byte : lossless_pixels_per_byte;
+    if (pixels > data_bytes * per_byte)
+        throw Failure(QStringLiteral("画像ファイルが壊れています。ヘッダーが示す大きさ（%1×%2 画素）に対して、"
+                                     "データ（%3 バイト）が少なすぎます。")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(data_bytes));
+}
+
+bool looks_like_jpeg(const QByteArray& data)
+{
+    return data.size() >= 3 && data.startsWith("\xFF\xD8\xFF");
+}
+
+QImage decode_image(const QByteArray& data, QSize at_least)
+{
+    return looks_like_jpeg(data) ? decode_jpeg(data, at_least) : decode_with_qt(data, at_least);
+}
+
+QImage turn_upright(QImage image, std::optional<int> orientation)
+{
+    if (!orientation)
+        return image;
+    switch (*orientation) {
+    case 3:
+        return std::move(image).mirrored(true, true);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
+QImage flatten_onto_white(QImage image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    const QSize size = image.size();
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw out_of_memory(size);
+    // Over white, a premultiplied colour c with alpha a becomes c + (255 - a).
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const int rest = 255 - qAlpha(p);
+            line[x] = qRgb(qRed(p) + rest, qGreen(p) + rest, qBlue(p) + rest);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QImage halve(const QImage& image)
+{
+    const QSize half(image.width() / 2, image.height() / 2);
+    if (half.isEmpty())
+        throw Failure(QStringLiteral("画像を半分に縮小すると幅か高さが 0 になるため、%1 バイト以下にできません"
+                                     "（%2×%3 画素）。")
+                          .arg(copy_size_limit)
+                          .arg(image.width())
+                          .arg(image.height()));
+    QImage out = image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Qt's smooth scaling works in 32 bits a pixel; grey and 24-bit pictures
+    // go back to their own format so that the copy keeps its kind.
+    const QImage::Format format = image.format();
+    if (!out.isNull() && out.format() != format &&
+        (format == QImage::Format_Grayscale8 || format == QImage::Format_RGB888))
+        out = std::move(out).convertToFormat(format);
+    if (out.isNull())
+        throw out_of_memory(half);
+    return out;
+}
+
+QByteArray encode_with_qt(const QImage& image, const QByteArray& qt_format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, qt_format);
+    if (!writer.write(image))
+        throw Failure(writer.errorString());
+    return out;
+}
+
+QByteArray encode_image(const QImage& image, CopyFormat format)
+{
+    switch (format) {
+    case CopyFormat::jpeg:
+        return encode_jpeg(image);
+    case CopyFormat::gif:
+        return encode_gif(image);
+    case CopyFormat::png:
+        return encode_with_qt(image, "png");
+    case CopyFormat::tiff:
+        return encode_with_qt(image, "tiff");
+    case CopyFormat::bmp:
+        // Qt's bitmap writer stores 24 bits a pixel at most: no alpha.
+        return encode_with_qt(flatten_onto_white(image), "bmp");
+    }
+    return {};
+}

@@ -1,0 +1,142 @@
+#include "core/image_prep.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include "core/errors.h"
+#include "core/image_codec.h"
+#include "core/title_template.h"
+
+namespace {
+
+QByteArray read_whole_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(file.errorString());
+    return data;
+}
+
+long exif_number(const Exiv2::Exifdatum& datum)
+{
+#if EXIV2_TEST_VERSION(0, 28, 0)
+    return static_cast<long>(datum.toInt64());
+#else
+    return datum.toLong();
+#endif
+}
+
+QByteArray encode_copy(const QImage& picture, std::optional<CopyFormat> format, const QString& lower_extension)
+{
+    if (format)
+        return encode_image(picture, *format);
+    // Not one of the image list's extensions: Qt's writers may still know it
+    // by name, and otherwise say so in their own words.
+    return encode_with_qt(picture, lower_extension.mid(1).toLatin1());
+}
+
+// Writes `bytes` at once into a new file of the temporary folder whose name
+// ends in `lower_extension`; the file is removed again if the write fails.
+QString write_copy(const QByteArray& bytes, const QString& lower_extension)
+{
+    // QTemporaryFile creates the file exclusively, so the name is one that no
+    // other file had, whoever else uses the folder.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX") + lower_extension);
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw Failure(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString text = file.errorString();
+        file.remove();
+        throw Failure(text);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        const QString text = file.errorString();
+        file.remove();
+        throw Failure(text);
+    }
+    return file.fileName();
+}
+
+} // namespace
+
+ExifInfo read_exif(const QByteArray& file_data)
+{
+    // Exiv2 reports oddities of real files on stderr; they are not ours to show.
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    ExifInfo info;
+    try {
+        auto image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file_data.constData()), file_data.size());
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != exif.end() && orientation->count() > 0)
+            info.orientation = int(exif_number(*orientation));
+        const auto taken = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+        if (taken != exif.end() && taken->count() > 0)
+            info.date_time_original = QString::fromStdString(taken->toString()).trimmed();
+    } catch (...) {
+        // Any failure to read EXIF counts as no EXIF.
+        return {};
+    }
+    return info;
+}
+
+ExifInfo read_exif_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return read_exif(file.readAll());
+}
+
+QString process_image(const QString& filename)
+{
+    QByteArray data = read_whole_file(filename);
+    const ExifInfo exif = read_exif(data);
+    const QString extension = file_extension(filename).toLower();
+    const std::optional<CopyFormat> format = copy_format_for(extension);
+
+    QImage picture = decode_image(data);
+    data = QByteArray();
+    picture = turn_upright(std::move(picture), exif.orientation);
+    if (format == CopyFormat::jpeg || format == CopyFormat::bmp || format == CopyFormat::gif)
+        picture = flatten_onto_white(std::move(picture));
+
+    // Every pass halves the decoded pixels held here; decoding the copy just
+    // written would lose quality again at every pass of a lossy format.
+    QByteArray encoded = encode_copy(picture, format, extension);
+    while (exceeds_copy_limit(encoded.size())) {
+        picture = halve(picture);
+        encoded = QByteArray();
+        encoded = encode_copy(picture, format, extension);
+    }
+    picture = QImage();
+    return write_copy(encoded, extension);
+}
+
+QImage load_preview(const QString& path, QSize size)
+{
+    QByteArray data = read_whole_file(path);
+    const ExifInfo exif = read_exif(data);
+    const bool quarter_turn = exif.orientation == 6 || exif.orientation == 8;
+    QImage picture = decode_image(data, quarter_turn ? size.transposed() : size);
+    data = QByteArray();
+    picture = turn_upright(std::move(picture), exif.orientation);
+    if (picture.size() == size)
+        return picture;
+    QImage preview = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (preview.isNull())
+        throw Failure(QStringLiteral("プレビューを作れません（%1×%2 画素）。").arg(size.width()).arg(size.height()));
+    return preview;
+}

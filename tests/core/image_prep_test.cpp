@@ -1,0 +1,630 @@
+#include "core/errors.h"
+#include "core/image_codec.h"
+#include "core/image_prep.h"
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTransform>
+#include <QtEndian>
+
+namespace {
+
+QString photo(const QString& relative)
+{
+    return QStringLiteral(TESTDATA_DIR "/photos/") + relative;
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The pixels as stored, without any turn by metadata.
+QImage stored_pixels(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    // By content: a ".dib" copy is a bitmap file with its file header, which
+    // Qt's "dib" reader (chosen by name) does not expect.
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    EXPECT_FALSE(image.isNull()) << path.toStdString() << ": " << reader.errorString().toStdString();
+    return image;
+}
+
+// What a reader makes of a file's bytes, by content, not by name.
+QByteArray content_format(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.format();
+}
+
+// Mean absolute difference per channel (0 to 255) of two pictures of the same
+// size, compared at 64×64 so that codec noise averages out.
+double mean_difference(const QImage& a, const QImage& b)
+{
+    const QSize probe(64, 64);
+    const QImage x =
+        a.scaled(probe, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage y =
+        b.scaled(probe, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int j = 0; j < probe.height(); ++j)
+        for (int i = 0; i < probe.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * probe.width() * probe.height());
+}
+
+std::string failure_text(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Failure& e) {
+        return e.text().toStdString();
+    }
+    return "no failure";
+}
+
+// One row of exif-facts.csv: what an independent reader sees in a test photo.
+struct PhotoFacts {
+    QString file;
+    QSize stored;
+    std::optional<int> orientation;
+    std::optional<QString> date_time_original;
+};
+
+std::vector<PhotoFacts> photo_facts()
+{
+    std::vector<PhotoFacts> facts;
+    QFile file(QStringLiteral(TESTDATA_DIR "/exif-facts.csv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&file);
+    in.readLine(); // header
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(u',');
+        if (f.size() != 5)
+            continue;
+        PhotoFacts row{f[0], QSize(f[1].toInt(), f[2].toInt()), {}, {}};
+        if (!f[3].isEmpty())
+            row.orientation = f[3].toInt();
+        if (!f[4].isEmpty())
+            row.date_time_original = f[4];
+        facts.push_back(row);
+    }
+    EXPECT_GT(facts.size(), 40u);
+    return facts;
+}
+
+// CRC-32 of PNG chunks.
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A GIF of equal-sized frames, each filled with one colour, written with giflib.
+QByteArray animated_gif(QSize size, const std::vector<QRgb>& frames)
+{
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* bytes, int count) {
+            static_cast<QByteArray*>(g->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+            return count;
+        },
+        &error);
+    ColorMapObject* map = GifMakeMapObject(4, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = i < int(frames.size()) ? frames[i] : 0;
+        map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+    }
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map);
+    std::vector<GifPixelType> line(size.width());
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+        EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
+        std::fill(line.begin(), line.end(), GifPixelType(frame));
+        for (int y = 0; y < size.height(); ++y)
+            EGifPutLine(gif, line.data(), size.width());
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+// A little-endian TIFF with one uncompressed 8-bit grey page per entry of
+// `pages`, each page filled with that grey level.
+QByteArray multi_page_tiff(QSize size, const std::vector<int>& pages)
+{
+    QByteArray out("II*\0\0\0\0\0", 8);
+    auto put16 = [&out](quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put32 = [&out](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto patch32 = [&out](qsizetype at, quint32 v) { qToLittleEndian(v, out.data() + at); };
+    qsizetype link = 4; // where the offset of the next IFD goes
+    const quint32 strip = quint32(size.width() * size.height());
+    for (const int grey : pages) {
+        const quint32 pixels_at = quint32(out.size());
+        out.append(QByteArray(qsizetype(strip), char(grey)));
+        if (out.size() % 2)
+            out.append('\0');
+        patch32(link, quint32(out.size()));
+        const struct {
+            quint16 tag, type;
+            quint32 value;
+        } entries[] = {
+            {256, 4, quint32(size.width())},
+            {257, 4, quint32(size.height())},
+            {258, 3, 8},
+            {259, 3, 1},
+            {262, 3, 1},
+            {273, 4, pixels_at},
+            {277, 3, 1},
+            {278, 4, quint32(size.height())},
+            {279, 4, strip},
+        };
+        put16(quint16(std::size(entries)));
+        for (const auto& e : entries) {
+            put16(e.tag);
+            put16(e.type);
+            put32(1);
+            put32(e.value); // a SHORT sits in the first two bytes, little-endian
+        }
+        link = out.size();
+        put32(0);
+    }
+    return out;
+}
+
+// Points the temporary folder at a fresh directory for each test, so that
+// what a preparation leaves behind can be counted.
+class ImagePrep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        ASSERT_TRUE(inputs_.isValid());
+        saved_tmpdir_ = qgetenv("TMPDIR");
+        had_tmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        ASSERT_EQ(QDir(QDir::tempPath()).canonicalPath(), QDir(temp_.path()).canonicalPath());
+    }
+    void TearDown() override
+    {
+        if (had_tmpdir_)
+            qputenv("TMPDIR", saved_tmpdir_);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+    QStringList leftovers() const { return QDir(temp_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QString input(const QString& name) const { return inputs_.filePath(name); }
+
+    QString save(const QImage& image, const QString& name, const char* format) const
+    {
+        QImageWriter writer(input(name), format);
+        EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+        return input(name);
+    }
+
+    // Prepares `source` and checks what every copy must be: a file of the
+    // temporary folder whose name ends in the lower-cased extension.
+    QString prepare(const QString& source)
+    {
+        const QString copy = process_image(source);
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(temp_.path()).absoluteFilePath());
+        EXPECT_TRUE(copy.endsWith(QFileInfo(source).suffix().toLower().prepend(u'.')));
+        EXPECT_NE(copy, source);
+        EXPECT_LE(QFileInfo(copy).size(), copy_size_limit);
+        return copy;
+    }
+
+    QTemporaryDir temp_;
+    QTemporaryDir inputs_;
+
+private:
+    QByteArray saved_tmpdir_;
+    bool had_tmpdir_ = false;
+};
+
+QTransform expected_turn(int orientation)
+{
+    switch (orientation) {
+    case 3:
+        return QTransform().rotate(180);
+    case 6:
+        return QTransform().rotate(90);
+    case 8:
+        return QTransform().rotate(270);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+TEST_F(ImagePrep, TurnsEveryOrientationUpright)
+{
+    for (const char* kind : {"Landscape", "Portrait"}) {
+        // The upright picture of this series, independent of our turning.
+        const QImage upright = stored_pixels(photo(QStringLiteral("orientation/%1_1.jpg").arg(kind)));
+        for (int orientation = 0; orientation <= 8; ++orientation) {
+            const QString source = photo(QStringLiteral("orientation/%1_%2.jpg").arg(kind).arg(orientation));
+            SCOPED_TRACE(source.toStdString());
+            const QString copy = prepare(source);
+            const QImage got = stored_pixels(copy);
+            const QImage expected = stored_pixels(source).transformed(expected_turn(orientation));
+            ASSERT_EQ(got.size(), expected.size());
+            EXPECT_LT(mean_difference(got, expected), 3.0);
+            // 0, 1, 3, 6 and 8 come out as the upright "F"; the mirrored ones stay mirrored.
+            const bool mirrored = orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
+            if (!mirrored) {
+                ASSERT_EQ(got.size(), upright.size());
+                EXPECT_LT(mean_difference(got, upright), 3.0);
+            } else if (got.size() == upright.size()) {
+                EXPECT_GT(mean_difference(got, upright), 10.0);
+            }
+        }
+    }
+    EXPECT_EQ(leftovers().size(), 18);
+}
+
+TEST_F(ImagePrep, CopySizeFollowsStoredSizeAndOrientation)
+{
+    for (const PhotoFacts& facts : photo_facts()) {
+        if (facts.file.startsWith(u"broken/"))
+            continue;
+        SCOPED_TRACE(facts.file.toStdString());
+        const QString copy = prepare(photo(facts.file));
+        const bool quarter = facts.orientation == 6 || facts.orientation == 8;
+        EXPECT_EQ(QImageReader(copy).size(), quarter ? facts.stored.transposed() : facts.stored);
+        QFile::remove(copy);
+    }
+}
+
+TEST(ReadExif, MatchesAnIndependentReader)
+{
+    for (const PhotoFacts& facts : photo_facts()) {
+        SCOPED_TRACE(facts.file.toStdString());
+        const ExifInfo from_file = read_exif_file(photo(facts.file));
+        const ExifInfo from_bytes = read_exif(file_bytes(photo(facts.file)));
+        EXPECT_EQ(from_file.orientation, from_bytes.orientation);
+        EXPECT_EQ(from_file.date_time_original, from_bytes.date_time_original);
+        // The other reader finds a date in two files without EXIF, in their
+        // makers' own segments (Olympus APP12 text, a Canon CIFF heap).
+        const bool maker_segment =
+            facts.file.endsWith(u"olympus-d320l.jpg") || facts.file.endsWith(u"sony-powershota5.jpg");
+        EXPECT_EQ(from_bytes.date_time_original, maker_segment ? std::nullopt : facts.date_time_original);
+        // The other reader reports 1 for two files whose EXIF has no
+        // Orientation in the main image directory; both mean "as stored".
+        EXPECT_EQ(from_bytes.orientation.value_or(1), facts.orientation.value_or(1));
+    }
+    EXPECT_EQ(read_exif_file(photo("camera/Canon_40D.jpg")).date_time_original, u"2008:05:30 15:56:01");
+    EXPECT_EQ(read_exif_file(photo("large/canon_hdr_NO.jpg")).orientation, 6);
+}
+
+TEST(ReadExif, WithoutExifGivesNothing)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"PNG without EXIF", png},
+        {"empty", QByteArray()},
+        {"text", QByteArray("hello, not a picture")},
+        {"cut JPEG header", file_bytes(photo("camera/Canon_40D.jpg")).left(40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExifInfo info = read_exif(c.bytes);
+        EXPECT_FALSE(info.orientation.has_value());
+        EXPECT_FALSE(info.date_time_original.has_value());
+    }
+    // Makers' own segments that are not EXIF.
+    for (const char* file : {"camera/olympus-d320l.jpg", "camera/sony-powershota5.jpg"}) {
+        SCOPED_TRACE(file);
+        const ExifInfo info = read_exif_file(photo(file));
+        EXPECT_FALSE(info.orientation.has_value());
+        EXPECT_FALSE(info.date_time_original.has_value());
+    }
+    EXPECT_FALSE(read_exif_file(QStringLiteral("/nonexistent/photo.jpg")).date_time_original.has_value());
+}
+
+TEST(CopyLimit, OnlyLargerThanOneMebibyteIsHalved)
+{
+    const struct {
+        qint64 bytes;
+        bool halve;
+    } cases[] = {{0, false}, {1, false}, {1048575, false}, {1048576, false}, {1048577, true}, {50'000'000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(exceeds_copy_limit(c.bytes), c.halve);
+    }
+}
+
+TEST_F(ImagePrep, CopyOfExactlyOneMebibyteStays)
+{
+    // An uncompressed grey TIFF one pixel high grows by one byte a pixel of
+    // width, so its width can be chosen to make the file exactly 1048576
+    // bytes; the copy is encoded alike and has the same size. A larger file
+    // (the writer pads odd strips to an even size) must be halved, which a
+    // picture one pixel high cannot be.
+    QImage probe(1000, 1, QImage::Format_Grayscale8);
+    probe.fill(128);
+    const qint64 overhead = QFileInfo(save(probe, "probe.tif", "tiff")).size() - 1000;
+    QFile::remove(input("probe.tif"));
+    for (const qint64 bytes : {copy_size_limit, copy_size_limit + 2}) {
+        SCOPED_TRACE(bytes);
+        QImage image(int(bytes - overhead), 1, QImage::Format_Grayscale8);
+        image.fill(128);
+        const QString source = save(image, QStringLiteral("line%1.tif").arg(bytes), "tiff");
+        ASSERT_EQ(QFileInfo(source).size(), bytes);
+        if (bytes == copy_size_limit) {
+            const QString copy = prepare(source);
+            EXPECT_EQ(QFileInfo(copy).size(), bytes);
+            EXPECT_EQ(stored_pixels(copy).size(), image.size());
+            QFile::remove(copy);
+        } else {
+            EXPECT_EQ(failure_text([&] { process_image(source); }),
+                      QStringLiteral("画像を半分に縮小すると幅か高さが 0 になるため、1048576 バイト以下にできません"
+                                     "（%1×1 画素）。")
+                          .arg(image.width())
+                          .toStdString());
+        }
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
+TEST_F(ImagePrep, HalvesUntilTheCopyFits)
+{
+    // Uncompressed TIFF and BMP have sizes that follow from the pixels alone.
+    const struct {
+        const char* name;
+        const char* format;
+        QImage::Format pixels;
+        QSize expected;
+    } cases[] = {
+        // 12 MB grey, 3 MB at 2000×1500, 750 kB at 1000×750: two passes.
+        {"grey.tif", "tiff", QImage::Format_Grayscale8, QSize(1000, 750)},
+        // 24-bit: 2.25 MB at 1000×750 is still too large, 560 kB at 500×375.
+        {"colour.bmp", "bmp", QImage::Format_RGB888, QSize(500, 375)},
+        // Small enough at once.
+        {"small.bmp", "bmp", QImage::Format_RGB888, QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize stored = c.expected.isValid() ? QSize(4001, 3001) : QSize(401, 301);
+        QImage image(stored, c.pixels);
+        image.fill(QColor(90, 140, 200));
+        const QString copy = prepare(save(image, c.name, c.format));
+        const QImage got = stored_pixels(copy);
+        EXPECT_EQ(got.size(), c.expected.isValid() ? c.expected : stored);
+        EXPECT_LT(mean_difference(got, image), 2.0);
+    }
+}
+
+TEST_F(ImagePrep, TakesTheFirstFrameOrPage)
+{
+    const QSize size(16, 8);
+    const QString gif = input("animated.gif");
+    write_bytes(gif, animated_gif(size, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)}));
+    const QString tiff = input("pages.tif");
+    write_bytes(tiff, multi_page_tiff(size, {200, 40}));
+    // The fixtures really hold several frames and pages.
+    for (const QString& source : {gif, tiff}) {
+        QImageReader reader(source);
+        EXPECT_GT(reader.imageCount(), 1) << source.toStdString();
+    }
+    const struct {
+        QString source;
+        QRgb first;
+    } cases[] = {{gif, qRgb(255, 0, 0)}, {tiff, qRgb(200, 200, 200)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const QString copy = prepare(c.source);
+        QImageReader reader(copy);
+        EXPECT_EQ(reader.imageCount(), 1);
+        const QImage got = reader.read();
+        ASSERT_EQ(got.size(), size);
+        EXPECT_EQ(got.pixel(5, 5), c.first);
+    }
+}
+
+TEST_F(ImagePrep, FormatFollowsTheLowerCasedExtension)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(20, 160, 90));
+    const QString png = save(image, "source.png", "png");
+    const struct {
+        const char* extension;
+        const char* format;
+    } cases[] = {
+        {".jpg", "jpeg"},  {".JPG", "jpeg"}, {".jpeg", "jpeg"}, {".Jpe", "jpeg"}, {".jfif", "jpeg"},
+        {".png", "png"},   {".PNG", "png"},  {".gif", "gif"},   {".GIF", "gif"},  {".tif", "tiff"},
+        {".TIFF", "tiff"}, {".bmp", "bmp"},  {".dib", "bmp"},   {".DIB", "bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        // The content is PNG whatever the name says.
+        const QString source = input(QStringLiteral("photo.%1").arg(c.extension));
+        QFile::remove(source);
+        ASSERT_TRUE(QFile::copy(png, source));
+        const QString copy = prepare(source);
+        EXPECT_TRUE(copy.endsWith(QString::fromLatin1(c.extension).toLower()));
+        EXPECT_EQ(content_format(copy), c.format);
+        EXPECT_LT(mean_difference(stored_pixels(copy), image), 2.0);
+    }
+    // Every call makes a new file.
+    EXPECT_EQ(leftovers().size(), int(std::size(cases)));
+    EXPECT_NE(prepare(png), prepare(png));
+}
+
+TEST_F(ImagePrep, FlattensTransparencyOntoWhiteWhereTheFormatHasNone)
+{
+    // Left half fully transparent, right half half-transparent red.
+    QImage image(32, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, x < 16 ? qRgba(0, 0, 0, 0) : qRgba(255, 0, 0, 128));
+    const QString png = save(image, "alpha.png", "png");
+    for (const char* extension : {".jpg", ".bmp", ".gif"}) {
+        SCOPED_TRACE(extension);
+        const QString source = input(QStringLiteral("alpha%1").arg(extension));
+        ASSERT_TRUE(QFile::copy(png, source));
+        const QImage got = stored_pixels(prepare(source));
+        EXPECT_FALSE(got.hasAlphaChannel());
+        const QColor clear = got.pixelColor(4, 8), half = got.pixelColor(27, 8);
+        EXPECT_GE(std::min({clear.red(), clear.green(), clear.blue()}), 250);
+        EXPECT_NEAR(half.red(), 255, 6);
+        EXPECT_NEAR(half.green(), 127, 12);
+        EXPECT_NEAR(half.blue(), 127, 12);
+    }
+    // PNG keeps the alpha channel.
+    const QImage kept = stored_pixels(prepare(png));
+    ASSERT_TRUE(kept.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(kept.pixel(4, 8)), 0);
+    EXPECT_EQ(qAlpha(kept.pixel(27, 8)), 128);
+}
+
+TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
+{
+    const QByteArray jpeg = file_bytes(photo("orientation/Landscape_1.jpg"));
+    // A baseline JPEG header that declares 15000×15000 pixels, followed by
+    // almost nothing.
+    QByteArray huge_jpeg = file_bytes(photo("camera/Canon_40D.jpg"));
+    // The last SOF0 is the picture's own; the first may be its thumbnail's.
+    const qsizetype sof = huge_jpeg.lastIndexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    qToBigEndian<quint16>(15000, huge_jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(15000, huge_jpeg.data() + sof + 7);
+    QByteArray big_jpeg = huge_jpeg;
+    qToBigEndian<quint16>(14000, big_jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(14000, big_jpeg.data() + sof + 7);
+    // A PNG header that declares 12000×12000 pixels.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(2, 2, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    QByteArray huge_png = png;
+    qToBigEndian<quint32>(12000, huge_png.data() + 16);
+    qToBigEndian<quint32>(12000, huge_png.data() + 20);
+    qToBigEndian<quint32>(crc32(huge_png.mid(12, 17)), huge_png.data() + 29);
+    const struct {
+        const char* name;
+        QByteArray bytes; // written to `name`; empty with `testdata` set
+        const char* testdata;
+        const char* text;
+    } cases[] = {
+        {"corrupted.jpg", {}, "broken/corrupted.jpg", "Corrupt JPEG data: premature end of data segment"},
+        {"empty.jpg", "", nullptr, "Unsupported image format"},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), nullptr, "Premature end of JPEG file"},
+        {"header.jpg", jpeg.left(300), nullptr, "Invalid JPEG file structure: missing SOS marker"},
+        {"start.jpg", jpeg.left(100), nullptr, "Premature end of JPEG file"},
+        {"text.png", "This is a text file, not a picture.\n", nullptr, "Unsupported image format"},
+        {"cut.png", png.left(png.size() - 20), nullptr, "Unable to read image data"},
+        {"huge.jpg", huge_jpeg, nullptr, "画像が大きすぎます（15000×15000 画素）。扱えるのは 2 億画素までです。"},
+        {"hollow.jpg", big_jpeg, nullptr,
+         "画像ファイルが壊れています。ヘッダーが示す大きさ（14000×14000 画素）に対して、データ（"},
+        {"hollow.png", huge_png, nullptr,
+         "画像ファイルが壊れています。ヘッダーが示す大きさ（12000×12000 画素）に対して、データ（"},
+        {"missing.jpg", {}, "no/such/file.jpg", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString source = c.testdata ? photo(QString::fromLatin1(c.testdata)) : input(QString::fromLatin1(c.name));
+        if (!c.testdata)
+            write_bytes(source, c.bytes);
+        const std::string text = failure_text([&] { process_image(source); });
+        EXPECT_EQ(text.substr(0, std::string(c.text).size()), c.text);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+        // The preview decodes the same way and fails alike.
+        EXPECT_EQ(failure_text([&] { load_preview(source, QSize(48, 48)); }), text);
+    }
+}
+
+TEST(DecodeImage, JpegIsDecodedAtTheSmallestScaleThatCoversTheTarget)
+{
+    const QByteArray jpeg = file_bytes(photo("orientation/Landscape_1.jpg")); // 1800×1200
+    const struct {
+        QSize at_least, decoded;
+    } cases[] = {
+        {QSize(), QSize(1800, 1200)},           {QSize(48, 48), QSize(225, 150)},
+        {QSize(225, 150), QSize(225, 150)},     {QSize(226, 150), QSize(450, 300)},
+        {QSize(451, 300), QSize(675, 450)},     {QSize(300, 300), QSize(450, 300)},
+        {QSize(1, 1000), QSize(1575, 1050)},    {QSize(1800, 1200), QSize(1800, 1200)},
+        {QSize(4000, 4000), QSize(1800, 1200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at_least.width() << "x" << c.at_least.height());
+        EXPECT_EQ(decode_image(jpeg, c.at_least).size(), c.decoded);
+    }
+}
+
+TEST(LoadPreview, IsUprightAndSqueezedToTheSize)
+{
+    const QSize size(48, 48);
+    for (const char* file : {"orientation/Portrait_3.jpg", "orientation/Portrait_6.jpg", "orientation/Portrait_8.jpg",
+                             "orientation/Landscape_6.jpg", "orientation/Landscape_1.jpg"}) {
+        SCOPED_TRACE(file);
+        const QImage preview = load_preview(photo(file), size);
+        ASSERT_EQ(preview.size(), size);
+        const QString upright = QString::fromLatin1(file).replace(QRegularExpression("_\\d"), "_1");
+        const QImage expected =
+            stored_pixels(photo(upright)).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(mean_difference(preview, expected), 6.0);
+    }
+    // A tall picture of three bands is squeezed whole, not cropped to its middle.
+    QTemporaryDir dir;
+    QImage tall(20, 300, QImage::Format_RGB32);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, y < 100 ? qRgb(255, 0, 0) : y < 200 ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+    const QString path = dir.filePath("tall.png");
+    ASSERT_TRUE(tall.save(path));
+    const QImage preview = load_preview(path, size);
+    ASSERT_EQ(preview.size(), size);
+    EXPECT_EQ(preview.pixel(24, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(preview.pixel(24, 24), qRgb(0, 255, 0));
+    EXPECT_EQ(preview.pixel(24, 45), qRgb(0, 0, 255));
+}
