@@ -1,0 +1,184 @@
+// The file store's own behaviour: where the file lives, what it holds, and
+// how it copes with a damaged file or a failed write.
+#include "platform/settings_store.h"
+#include "platform/testing/scratch_store.h"
+#include "settings/persistence.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+using platform::scratch::ScratchStore;
+
+namespace {
+
+fs::path file_of(const ScratchStore& scratch)
+{
+    return fs::path(scratch.company()) / (scratch.product() + ".json");
+}
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_file(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(JsonSettingsStore, FileIsAnObjectOfStringsNamedLikeTheRegistryValues)
+{
+    ScratchStore scratch;
+    settings::Settings s = settings::builtin_settings();
+    s.gyousuu.value = "5";
+    ASSERT_TRUE(settings::save_settings(scratch.store(), s));
+
+    const auto json = nlohmann::json::parse(contents(file_of(scratch)));
+    ASSERT_TRUE(json.is_object());
+    for (const auto& [name, member] : json.items())
+        EXPECT_TRUE(member.is_string()) << name;
+    EXPECT_EQ(json.at("gyousuu_value"), "5");
+    EXPECT_EQ(json.at("gyousuu_count"), "5");
+    EXPECT_EQ(json.at("page_title_align_list_1"), "中央揃え");
+    EXPECT_EQ(json.at("font_name_1"), "ＭＳ ゴシック");
+    EXPECT_EQ(json.size(), 14u * 2 + 3 + 4 + 4 + 4 + 3 + 7 + 7 + 5 + 5 + 5 + 7 + 5 + 3 + 4 + 1);
+}
+
+TEST(JsonSettingsStore, DefaultFileFollowsXdgConfigHome)
+{
+    ScratchStore scratch; // only for its temporary folder
+    const fs::path folder = fs::path(scratch.company()).parent_path();
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"set", (folder / "xdg").string(), folder / "xdg" / "Velmoria" / "Zumoreka.json"},
+        {"unset", std::nullopt, folder / "home" / ".config" / "Velmoria" / "Zumoreka.json"},
+        {"relative, so ignored", std::string("relative"), folder / "home" / ".config" / "Velmoria" / "Zumoreka.json"},
+    };
+    const ScopedEnv home("HOME", (folder / "home").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg ? c.xdg->c_str() : nullptr);
+        const auto store = platform::default_settings_store();
+        EXPECT_TRUE(settings::startup_settings(*store).first_run);
+        ASSERT_TRUE(settings::create_settings_key(*store));
+        EXPECT_EQ(contents(c.expected), "{}\n");
+        EXPECT_FALSE(settings::startup_settings(*store).first_run);
+        fs::remove(c.expected);
+    }
+}
+
+TEST(JsonSettingsStore, DamagedFileLoadsAsBuiltInAndTheNextSaveRewritesIt)
+{
+    const char* damaged[] = {"{\"gyousuu_value\": \"5\",", "[\"gyousuu_value\"]", "\"text\"", "", "\xFF\xFE{}"};
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        ScratchStore scratch;
+        put_file(file_of(scratch), text);
+
+        const auto startup = settings::startup_settings(scratch.store());
+        EXPECT_FALSE(startup.first_run) << "the file exists";
+        EXPECT_EQ(startup.settings, settings::builtin_settings());
+
+        EXPECT_TRUE(settings::create_settings_key(scratch.store()));
+        EXPECT_EQ(contents(file_of(scratch)), text) << "the exit step leaves an existing file alone";
+
+        settings::Settings s = settings::builtin_settings();
+        s.font_size.value = "6";
+        ASSERT_TRUE(settings::save_settings(scratch.store(), s));
+        settings::Settings loaded = settings::builtin_settings();
+        ASSERT_TRUE(settings::load_settings(scratch.store(), loaded));
+        EXPECT_EQ(loaded, s);
+    }
+}
+
+TEST(JsonSettingsStore, SaveKeepsMembersItDoesNotWrite)
+{
+    ScratchStore scratch;
+    put_file(file_of(scratch), R"({"note": "kept", "gyousuu_9": "old", "muki_count": 2})");
+    settings::Settings s = settings::builtin_settings();
+    ASSERT_TRUE(settings::save_settings(scratch.store(), s));
+    const auto json = nlohmann::json::parse(contents(file_of(scratch)));
+    EXPECT_EQ(json.at("note"), "kept");
+    EXPECT_EQ(json.at("gyousuu_9"), "old");
+    EXPECT_EQ(json.at("muki_count"), "3") << "a member of another type is replaced by the text";
+}
+
+TEST(JsonSettingsStore, FailedWriteLeavesTheOldFileWhole)
+{
+    ScratchStore scratch;
+    settings::Settings s = settings::builtin_settings();
+    ASSERT_TRUE(settings::save_settings(scratch.store(), s));
+    const std::string before = contents(file_of(scratch));
+
+    // A file size limit makes the write fail part-way, as a full disk would.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    s.output_name.value = std::string(2000, 'x');
+    const bool saved = settings::save_settings(scratch.store(), s);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(contents(file_of(scratch)), before);
+    for (const auto& entry : fs::directory_iterator(file_of(scratch).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "Zumoreka.json") << "no temporary file left behind";
+}
+
+TEST(JsonSettingsStore, UnreadableFileIsNoKey)
+{
+    ScratchStore scratch;
+    fs::create_directories(file_of(scratch)); // a folder where the file should be
+    EXPECT_TRUE(settings::startup_settings(scratch.store()).first_run);
+    settings::Settings s = settings::builtin_settings();
+    EXPECT_FALSE(settings::save_settings(scratch.store(), s));
+    EXPECT_FALSE(settings::create_settings_key(scratch.store()));
+}
