@@ -1,0 +1,213 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+
+// A small WordprocessingML layer: a template package is opened from memory,
+// its body rebuilt, and the whole package saved again. Parts the caller does
+// not change are copied byte for byte (even their compressed data).
+//
+// Units: page sizes, margins, widths and row heights are twips (1/20 pt),
+// font sizes half-points, picture extents EMU (36000 per mm).
+namespace docx {
+
+inline constexpr double TWIPS_PER_MM = 1440.0 / 25.4;
+inline constexpr double HALF_POINTS_PER_MM = 2 * 72.0 / 25.4;
+inline constexpr long long EMU_PER_MM = 36000;
+inline constexpr long long EMU_PER_INCH = 914400;
+// The largest extent the format allows (ST_PositiveCoordinate).
+inline constexpr long long MAX_EMU = 27273042316900LL;
+
+// A failure of this layer; text() is an English description naming the cause.
+class Error : public std::exception {
+public:
+    explicit Error(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
+    const QString& text() const noexcept { return text_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString text_;
+    QByteArray utf8_;
+};
+
+// What a style gives itself: only its own run properties, nothing inherited.
+struct StyleInfo {
+    QString style_id;
+    QString name;
+    std::optional<QString> ascii_font;      // w:rFonts w:ascii
+    std::optional<double> size_half_points; // w:sz
+};
+
+// The final section's page and margins, in twips; an absent value is empty.
+struct SectionInfo {
+    std::optional<double> page_width;
+    std::optional<double> page_height;
+    bool landscape = false;
+    std::optional<double> left;
+    std::optional<double> right;
+    std::optional<double> top;
+    std::optional<double> bottom;
+};
+
+enum class Alignment { left, center, right };
+
+// A picture stored in the package, ready to be placed by Run::add_picture.
+struct Picture {
+    QString relationship_id;
+};
+
+class Document;
+
+class Run {
+public:
+    Run(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
+    pugi::xml_node node() const { return node_; }
+
+    // w:rFonts with w:ascii, w:hAnsi and w:eastAsia.
+    void set_fonts(const QString& font_name);
+    // w:sz in half-points.
+    void set_size(long long half_points);
+    // A w:t; characters XML cannot hold are dropped, spaces kept.
+    void add_text(const QString& text);
+    // A line break (w:br).
+    void add_break();
+    // A page break (w:br w:type="page").
+    void add_page_break();
+    // An inline picture of cx × cy EMU (1 ≤ each ≤ MAX_EMU); `description`
+    // becomes its alternative text. Throws Error for an extent out of range.
+    void add_picture(const Picture& picture, long long cx, long long cy, const QString& description);
+
+private:
+    Document* document_;
+    pugi::xml_node node_;
+};
+
+class Paragraph {
+public:
+    Paragraph(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
+    pugi::xml_node node() const { return node_; }
+
+    void set_alignment(Alignment alignment);
+    Run append_run();
+
+private:
+    Document* document_;
+    pugi::xml_node node_;
+};
+
+class Cell {
+public:
+    Cell(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
+    pugi::xml_node node() const { return node_; }
+
+    void set_vertical_center();
+    Paragraph first_paragraph();
+    Paragraph append_paragraph();
+
+private:
+    Document* document_;
+    pugi::xml_node node_;
+};
+
+class Row {
+public:
+    Row(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
+    pugi::xml_node node() const { return node_; }
+
+    // w:trHeight without a height rule (at least this height).
+    void set_height(long long twips);
+    int cell_count() const;
+    Cell cell(int index);
+
+private:
+    Document* document_;
+    pugi::xml_node node_;
+};
+
+class Table {
+public:
+    Table(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
+    pugi::xml_node node() const { return node_; }
+
+    // A row with one cell per grid column; each cell is as wide as its column
+    // and holds one empty paragraph.
+    Row append_row();
+    int row_count() const;
+    Row row(int index);
+
+private:
+    Document* document_;
+    pugi::xml_node node_;
+};
+
+class Document {
+public:
+    // Opens a package held in memory: finds the main part through
+    // _rels/.rels and reads it. A template (.dotx) main part is turned into a
+    // document; a macro-enabled one is refused. Throws Error.
+    static std::unique_ptr<Document> open(QByteArray package);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The first paragraph standing directly in the body: empty when there is
+    // none; otherwise the style it names (an empty text when it names none).
+    std::optional<QString> first_body_paragraph_style() const;
+
+    // Styles; empty when the package has no such style (or no styles part).
+    std::optional<StyleInfo> style_by_id(const QString& style_id) const;
+    std::optional<StyleInfo> style_by_name(const QString& name) const;
+    std::optional<StyleInfo> default_paragraph_style() const;
+
+    // The final section. Throws Error when the body has no final w:sectPr.
+    SectionInfo section() const;
+    // Writes w:pgSz w:w and w:h, and w:orient="landscape" when `landscape`.
+    void set_page_size(long long width_twips, long long height_twips, bool landscape);
+
+    // Removes every block of the body but the final section properties.
+    // Throws Error when the body has no final w:sectPr.
+    void clear_body();
+
+    // New blocks go before the final section properties.
+    Paragraph append_paragraph();
+    // A paragraph holding only a page break.
+    Paragraph append_page_break();
+    // A table without rows: fixed layout, centred, no table style,
+    // `columns` grid columns of `column_twips` each.
+    Table append_table(int columns, long long column_twips);
+
+    // Takes the picture file at `path` into the package: the file is moved
+    // into this document's private temporary folder (gone from `path`
+    // afterwards) and written into the package, uncompressed, at save().
+    // The format is read from the file's first bytes (JPEG, PNG, GIF, TIFF,
+    // BMP). Throws Error for another format or a file that cannot be moved.
+    Picture add_picture_file(const QString& path);
+
+    // Writes the package to `path` through a temporary file in the same
+    // folder that replaces `path` only when complete. Throws Error; `path`
+    // is then untouched.
+    void save(const QString& path);
+
+    // The parts as they will be saved (for checks).
+    QString main_part_name() const;
+
+private:
+    friend class Run;
+    friend class Paragraph;
+    friend class Cell;
+    friend class Row;
+    friend class Table;
+    struct Impl;
+    explicit Document(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The picture format of a file's first bytes: "jpeg", "png", "gif", "tiff"
+// or "bmp" (the extension its media part gets); empty when unknown.
+QString picture_format(const QByteArray& head);
+
+} // namespace docx

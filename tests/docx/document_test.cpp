@@ -1,0 +1,600 @@
+#include "docx/document.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "tests/support/package_helpers.h"
+
+using namespace test_support;
+
+namespace {
+
+const QByteArray W_DECLARATIONS = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                                  R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+
+// A picture file of the given format and size, written by Qt.
+QString write_picture(const QString& folder, const QString& name, const char* format, int width = 8, int height = 6)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path, format));
+    return path;
+}
+
+std::unique_ptr<docx::Document> open_parts(const std::vector<std::pair<QString, QByteArray>>& parts)
+{
+    return docx::Document::open(make_zip(parts));
+}
+
+// The main part of a saved package, parsed.
+pugi::xml_document saved_main(const QString& path, const QString& part = QStringLiteral("word/document.xml"))
+{
+    const auto entry = find_entry(read_zip(path), part);
+    EXPECT_TRUE(entry.has_value()) << part.toStdString();
+    return parse_xml(entry ? entry->content : QByteArray());
+}
+
+size_t count(const pugi::xml_node& root, const char* xpath)
+{
+    return root.select_nodes(xpath).size();
+}
+
+std::string value(const pugi::xml_node& root, const char* xpath)
+{
+    return root.select_node(xpath).attribute().value();
+}
+
+std::string error_of(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const docx::Error& error) {
+        return error.text().toStdString();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(DocxTemplate, GivesTheStylesAndSectionTheLayoutNeeds)
+{
+    const auto document = docx::Document::open(built_template());
+    ASSERT_EQ(document->first_body_paragraph_style(), QString());
+    const auto normal = document->default_paragraph_style();
+    ASSERT_TRUE(normal.has_value());
+    EXPECT_EQ(normal->name, QStringLiteral("Normal"));
+    EXPECT_EQ(normal->ascii_font, QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(normal->ascii_font->at(0).unicode(), 0xFF2D);
+    EXPECT_EQ(normal->size_half_points, 21.0);
+    EXPECT_EQ(document->style_by_name(QStringLiteral("Normal"))->style_id, normal->style_id);
+    EXPECT_EQ(document->style_by_id(normal->style_id)->name, QStringLiteral("Normal"));
+    EXPECT_FALSE(document->style_by_name(QStringLiteral("normal")).has_value());
+
+    const docx::SectionInfo section = document->section();
+    // A4 and margins of 20/20/25/25 mm, to the nearest twip.
+    EXPECT_EQ(section.page_width, 11906);
+    EXPECT_EQ(section.page_height, 16838);
+    EXPECT_FALSE(section.landscape);
+    EXPECT_NEAR(*section.left / docx::TWIPS_PER_MM, 20.0, 0.01);
+    EXPECT_NEAR(*section.right / docx::TWIPS_PER_MM, 20.0, 0.01);
+    EXPECT_NEAR(*section.top / docx::TWIPS_PER_MM, 25.0, 0.01);
+    EXPECT_NEAR(*section.bottom / docx::TWIPS_PER_MM, 25.0, 0.01);
+}
+
+TEST(DocxTemplate, IsValidWithOneEmptyParagraphAndACentredPageNumber)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("template.docx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(built_template());
+    file.close();
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+
+    const auto entries = read_zip(path);
+    EXPECT_EQ(entries.front().name, QStringLiteral("[Content_Types].xml"));
+    const pugi::xml_document main = saved_main(path);
+    EXPECT_EQ(count(main, "/w:document/w:body/*"), 2u);
+    EXPECT_EQ(count(main, "/w:document/w:body/w:p[not(node())]"), 1u);
+    const pugi::xml_document styles = saved_main(path, QStringLiteral("word/styles.xml"));
+    EXPECT_EQ(value(styles, "//w:style[w:name/@w:val='Normal']/w:pPr/w:spacing/@w:before"), "0");
+    EXPECT_EQ(value(styles, "//w:style[w:name/@w:val='Normal']/w:pPr/w:spacing/@w:after"), "0");
+    EXPECT_EQ(value(styles, "//w:style[w:name/@w:val='Normal']/w:pPr/w:spacing/@w:line"), "240");
+    const std::string footer_part = value(main, "//w:sectPr/w:footerReference/@r:id");
+    const pugi::xml_document footer = saved_main(path, QStringLiteral("word/footer1.xml"));
+    EXPECT_EQ(value(footer, "//w:p[w:fldSimple[contains(@w:instr,'PAGE')]]/w:pPr/w:jc/@w:val"), "center");
+    EXPECT_FALSE(footer_part.empty());
+}
+
+TEST(DocxDocument, RebuildsTheBodyInSchemaOrder)
+{
+    QTemporaryDir folder;
+    const QString jpeg = write_picture(folder.path(), QStringLiteral("a.jpg"), "JPEG");
+    auto document = docx::Document::open(built_template());
+    document->clear_body();
+    docx::Paragraph heading = document->append_paragraph();
+    heading.set_alignment(docx::Alignment::right);
+    docx::Run heading_run = heading.append_run();
+    heading_run.set_size(17);
+    heading_run.set_fonts(QStringLiteral("ＭＳ 明朝"));
+    heading_run.add_text(QStringLiteral("写真一覧(1)"));
+    docx::Table table = document->append_table(2, 4819);
+    docx::Row row = table.append_row();
+    docx::Cell cell = row.cell(0);
+    cell.set_vertical_center();
+    docx::Paragraph first = cell.first_paragraph();
+    first.set_alignment(docx::Alignment::center);
+    first.append_run().add_picture(document->add_picture_file(jpeg), 36000 * 80, 36000 * 60, QStringLiteral("a.jpg"));
+    docx::Run caption = cell.append_paragraph().append_run();
+    caption.add_text(QStringLiteral("(1) a.jpg"));
+    caption.add_break();
+    row.set_height(2268);
+    document->append_page_break();
+    document->append_table(2, 4819).append_row();
+    EXPECT_EQ(table.row_count(), 1);
+    EXPECT_EQ(row.cell_count(), 2);
+
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+
+    const pugi::xml_document main = saved_main(path);
+    const pugi::xml_node body = main.select_node("/w:document/w:body").node();
+    EXPECT_EQ(count(body, "*"), 5u);
+    EXPECT_STREQ(body.last_child().name(), "w:sectPr");
+    EXPECT_EQ(count(body, "w:p[1]/w:pPr/w:jc[@w:val='right']"), 1u);
+    EXPECT_EQ(count(body, "w:p[1]/w:r/w:rPr/*"), 2u);
+    EXPECT_STREQ(body.select_node("w:p[1]/w:r/w:rPr/*[1]").node().name(), "w:rFonts");
+    EXPECT_EQ(value(body, "w:p[1]/w:r/w:rPr/w:rFonts/@w:eastAsia"), "ＭＳ 明朝");
+    EXPECT_EQ(value(body, "w:p[1]/w:r/w:rPr/w:sz/@w:val"), "17");
+    EXPECT_EQ(value(body, "w:tbl[1]/w:tblPr/w:jc/@w:val"), "center");
+    EXPECT_EQ(value(body, "w:tbl[1]/w:tblPr/w:tblLayout/@w:type"), "fixed");
+    EXPECT_EQ(count(body, "w:tbl/w:tblPr/w:tblStyle"), 0u);
+    EXPECT_EQ(count(body, "w:tbl[1]/w:tblGrid/w:gridCol[@w:w='4819']"), 2u);
+    EXPECT_EQ(count(body, "w:tbl[1]/w:tr/w:tc/w:tcPr/w:tcW[@w:w='4819'][@w:type='dxa']"), 2u);
+    EXPECT_EQ(value(body, "w:tbl[1]/w:tr/w:trPr/w:trHeight/@w:val"), "2268");
+    EXPECT_EQ(count(body, "w:tbl[1]/w:tr/w:trPr/w:trHeight/@w:hRule"), 0u);
+    EXPECT_EQ(value(body, "w:tbl[1]/w:tr/w:tc[1]/w:tcPr/w:vAlign/@w:val"), "center");
+    EXPECT_EQ(count(body, "w:tbl[1]/w:tr/w:tc[2]/w:tcPr/w:vAlign"), 0u);
+    EXPECT_EQ(count(body, "w:tbl[1]/w:tr/w:tc[2]/*"), 2u); // tcPr and one empty paragraph
+    EXPECT_EQ(value(body, "w:tbl[1]/w:tr/w:tc[1]/w:p[1]/w:pPr/w:jc/@w:val"), "center");
+    EXPECT_EQ(count(body, "w:tbl[1]/w:tr/w:tc[1]/w:p[2]/w:r/*"), 2u);
+    EXPECT_STREQ(body.select_node("w:tbl[1]/w:tr/w:tc[1]/w:p[2]/w:r/*[2]").node().name(), "w:br");
+    EXPECT_EQ(count(body, "w:p[2]/w:r/w:br[@w:type='page']"), 1u);
+    EXPECT_EQ(count(body, "w:p[2]/*"), 1u);
+
+    const pugi::xml_node picture = body.select_node("//wp:inline").node();
+    EXPECT_EQ(value(picture, "wp:extent/@cx"), "2880000");
+    EXPECT_EQ(value(picture, "wp:extent/@cy"), "2160000");
+    EXPECT_EQ(value(picture, ".//a:xfrm/a:ext/@cx"), "2880000");
+    EXPECT_EQ(value(picture, "wp:docPr/@descr"), "a.jpg");
+    const std::string embed = value(picture, ".//a:blip/@r:embed");
+    const pugi::xml_document rels = saved_main(path, QStringLiteral("word/_rels/document.xml.rels"));
+    const std::string target = rels.select_node(("//*[@Id='" + embed + "']/@Target").c_str()).attribute().value();
+    ASSERT_FALSE(target.empty());
+    EXPECT_TRUE(find_entry(read_zip(path), QStringLiteral("word/") + QString::fromStdString(target)).has_value());
+}
+
+TEST(DocxDocument, CopiesUnchangedPartsByteForByte)
+{
+    QTemporaryDir folder;
+    const QByteArray template_bytes = built_template();
+    auto document = docx::Document::open(template_bytes);
+    document->clear_body();
+    document->append_paragraph();
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+
+    const auto before = read_zip_bytes(template_bytes);
+    const auto after = read_zip(path);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].name.toStdString());
+        EXPECT_EQ(after[i].name, before[i].name); // same order
+        if (before[i].name == QStringLiteral("word/document.xml"))
+            continue;
+        EXPECT_EQ(after[i].compression, before[i].compression);
+        EXPECT_EQ(after[i].crc, before[i].crc);
+        EXPECT_EQ(after[i].raw, before[i].raw);
+    }
+}
+
+TEST(DocxDocument, StoresPicturesUncompressedWithOneContentTypePerFormat)
+{
+    QTemporaryDir folder;
+    auto document = docx::Document::open(built_template());
+    document->clear_body();
+    const QStringList sources{write_picture(folder.path(), QStringLiteral("1.jpg"), "JPEG"),
+                              write_picture(folder.path(), QStringLiteral("2.jpeg"), "JPEG", 5, 9),
+                              write_picture(folder.path(), QStringLiteral("3.png"), "PNG"),
+                              write_picture(folder.path(), QStringLiteral("4.bmp"), "BMP")};
+    std::vector<QByteArray> contents;
+    docx::Run run = document->append_paragraph().append_run();
+    for (const QString& source : sources) {
+        contents.push_back(read_file(source));
+        run.add_picture(document->add_picture_file(source), 36000, 36000, QFileInfo(source).fileName());
+        EXPECT_FALSE(QFile::exists(source)) << "the file is taken into the package";
+    }
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+
+    const auto entries = read_zip(path);
+    std::vector<ZipEntry> media;
+    for (const ZipEntry& entry : entries) {
+        if (entry.name.startsWith(QStringLiteral("word/media/")))
+            media.push_back(entry);
+    }
+    ASSERT_EQ(media.size(), 4u);
+    for (size_t i = 0; i < media.size(); ++i) {
+        SCOPED_TRACE(media[i].name.toStdString());
+        EXPECT_EQ(media[i].compression, 0);
+        EXPECT_EQ(media[i].content, contents[i]);
+    }
+    EXPECT_TRUE(media[0].name.endsWith(QStringLiteral(".jpeg")));
+    EXPECT_TRUE(media[2].name.endsWith(QStringLiteral(".png")));
+    EXPECT_TRUE(media[3].name.endsWith(QStringLiteral(".bmp")));
+
+    const pugi::xml_document types = parse_xml(find_entry(entries, QStringLiteral("[Content_Types].xml"))->content);
+    for (const auto& [extension, type] :
+         {std::pair{"jpeg", "image/jpeg"}, {"png", "image/png"}, {"bmp", "image/bmp"}}) {
+        SCOPED_TRACE(extension);
+        const std::string xpath = std::string("//*[local-name()='Default'][@Extension='") + extension + "']";
+        ASSERT_EQ(types.select_nodes(xpath.c_str()).size(), 1u);
+        EXPECT_STREQ(types.select_node(xpath.c_str()).node().attribute("ContentType").value(), type);
+    }
+
+    const pugi::xml_document main = saved_main(path);
+    std::set<std::string> ids;
+    for (const pugi::xpath_node& node : main.select_nodes("//wp:docPr/@id"))
+        ids.insert(node.attribute().value());
+    EXPECT_EQ(ids.size(), 4u);
+    const pugi::xml_document rels = saved_main(path, QStringLiteral("word/_rels/document.xml.rels"));
+    std::set<std::string> rel_ids;
+    for (const pugi::xpath_node& node : rels.select_nodes("//*/@Id"))
+        rel_ids.insert(node.attribute().value());
+    EXPECT_EQ(rel_ids.size(), rels.select_nodes("//*/@Id").size());
+}
+
+TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
+{
+    auto parts = template_parts();
+    put_part(parts, QStringLiteral("word/header1.xml"),
+             R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+             R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
+             R"(<w:p><w:r><w:drawing><wp:inline><wp:docPr id="41" name="logo"/></wp:inline></w:drawing></w:r></w:p>)"
+             R"(</w:hdr>)");
+    QTemporaryDir folder;
+    auto document = open_parts(parts);
+    document->clear_body();
+    docx::Run run = document->append_paragraph().append_run();
+    const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+    run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+    run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const pugi::xml_document main = saved_main(path);
+    EXPECT_EQ(value(main, "(//wp:docPr)[1]/@id"), "42");
+    EXPECT_EQ(value(main, "(//wp:docPr)[2]/@id"), "43");
+}
+
+TEST(DocxDocument, EmptiesTheBodyButKeepsSectionHeadersAndFooters)
+{
+    auto parts = template_parts();
+    put_part(
+        parts, QStringLiteral("word/document.xml"),
+        "<w:document " + W_DECLARATIONS +
+            R"(><w:body><w:p><w:r><w:t>old</w:t></w:r></w:p>)"
+            R"(<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w="100"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)"
+            R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="100" w:h="100"/></w:sectPr></w:pPr></w:p>)"
+            R"(<w:sectPr><w:footerReference w:type="default" r:id="rId4"/><w:pgSz w:w="11906" w:h="16838"/>)"
+            R"(<w:pgMar w:top="1417" w:right="1134" w:bottom="1417" w:left="1134" w:header="851" w:footer="567" )"
+            R"(w:gutter="0"/></w:sectPr></w:body></w:document>)");
+    QTemporaryDir folder;
+    auto document = open_parts(parts);
+    document->clear_body();
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const pugi::xml_document main = saved_main(path);
+    EXPECT_EQ(count(main, "/w:document/w:body/*"), 1u);
+    EXPECT_EQ(count(main, "/w:document/w:body/w:sectPr/w:footerReference[@r:id='rId4']"), 1u);
+    EXPECT_TRUE(find_entry(read_zip(path), QStringLiteral("word/footer1.xml")).has_value());
+}
+
+TEST(DocxDocument, WritesWithTheTemplatesOwnPrefixes)
+{
+    auto parts = template_parts();
+    // The main namespace under another prefix, and no drawing namespaces declared.
+    put_part(
+        parts, QStringLiteral("word/document.xml"),
+        R"(<?xml version="1.0" encoding="UTF-8"?><x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+        R"(xmlns:a="urn:unrelated"><x:body><x:p/><x:sectPr><x:pgSz x:w="11906" x:h="16838"/>)"
+        R"(<x:pgMar x:top="1417" x:right="1134" x:bottom="1417" x:left="1134" x:header="851" x:footer="567" x:gutter="0"/>)"
+        R"(</x:sectPr></x:body></x:document>)");
+    QTemporaryDir folder;
+    auto document = open_parts(parts);
+    EXPECT_EQ(document->section().page_width, 11906);
+    document->clear_body();
+    docx::Run run = document->append_paragraph().append_run();
+    run.add_picture(document->add_picture_file(write_picture(folder.path(), "a.gif", "PNG")), 10, 10, "a");
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+    const pugi::xml_document main = saved_main(path);
+    EXPECT_STREQ(main.document_element().first_child().first_child().name(), "x:p");
+}
+
+TEST(DocxOpen, RefusesWhatIsNoWordDocument)
+{
+    const auto with_part = [](const QString& name, const QByteArray& content) {
+        auto parts = template_parts();
+        put_part(parts, name, content);
+        return make_zip(parts);
+    };
+    const auto without_part = [](const QString& name) {
+        auto parts = template_parts();
+        std::erase_if(parts, [&](const auto& part) { return part.first == name; });
+        return make_zip(parts);
+    };
+    QByteArray macro_types = read_zip_bytes(built_template()).front().content;
+    macro_types.replace("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+                        "application/vnd.ms-word.document.macroEnabled.main+xml");
+    const struct {
+        const char* what;
+        QByteArray package;
+        const char* error;
+    } cases[] = {
+        {"not a zip", "PK but not really a zip", "The package cannot be read: Not a zip archive"},
+        {"empty", QByteArray(), "The package has no relationships part"},
+        {"no package relationships", without_part(QStringLiteral("_rels/.rels")),
+         "The package has no relationships part"},
+        {"no main part", without_part(QStringLiteral("word/document.xml")),
+         "The main document part word/document.xml is missing"},
+        {"macro-enabled", with_part(QStringLiteral("[Content_Types].xml"), macro_types),
+         "The main part has the content type \"application/vnd.ms-word.document.macroEnabled.main+xml\", not that "
+         "of a Word document"},
+        {"broken XML", with_part(QStringLiteral("word/document.xml"), "<w:document"),
+         "The part word/document.xml is not well-formed XML: Error parsing start element tag at offset 10"},
+        {"spreadsheet root", with_part(QStringLiteral("word/document.xml"), "<worksheet/>"),
+         "The main part word/document.xml is not a WordprocessingML document"},
+        {"no body", with_part(QStringLiteral("word/document.xml"), "<w:document " + W_DECLARATIONS + "/>"),
+         "The document has no body"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(error_of([&] { docx::Document::open(c.package); }), c.error);
+    }
+}
+
+TEST(DocxOpen, TurnsATemplateIntoADocument)
+{
+    auto parts = template_parts();
+    QByteArray types = parts.front().second;
+    types.replace("wordprocessingml.document.main+xml", "wordprocessingml.template.main+xml");
+    put_part(parts, QStringLiteral("[Content_Types].xml"), types);
+    QTemporaryDir folder;
+    auto document = open_parts(parts);
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto saved = find_entry(read_zip(path), QStringLiteral("[Content_Types].xml"));
+    EXPECT_TRUE(saved->content.contains("wordprocessingml.document.main+xml"));
+    EXPECT_FALSE(saved->content.contains("template.main"));
+}
+
+TEST(DocxSection, ReadsMeasuresAndRequiresAFinalSection)
+{
+    const auto with_section = [](const QByteArray& section) {
+        auto parts = template_parts();
+        put_part(parts, QStringLiteral("word/document.xml"),
+                 "<w:document " + W_DECLARATIONS + "><w:body><w:p/>" + section + "</w:body></w:document>");
+        return open_parts(parts);
+    };
+    const auto section =
+        with_section(R"(<w:sectPr><w:pgSz w:w="210mm" w:h="11.5in" w:orient="landscape"/>)"
+                     R"(<w:pgMar w:left="2cm" w:right="36pt" w:top="-720" w:bottom="1pc"/></w:sectPr>)")
+            ->section();
+    EXPECT_NEAR(*section.page_width, 210 * docx::TWIPS_PER_MM, 1e-9);
+    EXPECT_NEAR(*section.page_height, 11.5 * 1440, 1e-9);
+    EXPECT_TRUE(section.landscape);
+    EXPECT_NEAR(*section.left, 20 * docx::TWIPS_PER_MM, 1e-9);
+    EXPECT_EQ(section.right, 720.0);
+    EXPECT_EQ(section.top, -720.0);
+    EXPECT_EQ(section.bottom, 240.0);
+
+    const auto partial = with_section(R"(<w:sectPr><w:pgMar w:left="1134"/></w:sectPr>)")->section();
+    EXPECT_FALSE(partial.page_width.has_value());
+    EXPECT_FALSE(partial.top.has_value());
+    EXPECT_EQ(partial.left, 1134.0);
+
+    for (const QByteArray& body_end : {QByteArray(), QByteArray("<w:sectPr/><w:p/>")}) {
+        const auto document = with_section(body_end);
+        EXPECT_EQ(error_of([&] { document->section(); }), "The document body has no final section properties");
+        EXPECT_EQ(error_of([&] { document->clear_body(); }), "The document body has no final section properties");
+    }
+}
+
+TEST(DocxSection, WritesPageSizeAndLandscapeMark)
+{
+    QTemporaryDir folder;
+    auto document = docx::Document::open(built_template());
+    document->set_page_size(16838, 11906, true);
+    EXPECT_EQ(document->section().page_width, 16838);
+    EXPECT_TRUE(document->section().landscape);
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const pugi::xml_document main = saved_main(path);
+    EXPECT_EQ(value(main, "//w:sectPr/w:pgSz/@w:w"), "16838");
+    EXPECT_EQ(value(main, "//w:sectPr/w:pgSz/@w:h"), "11906");
+    EXPECT_EQ(value(main, "//w:sectPr/w:pgSz/@w:orient"), "landscape");
+
+    // A section without a page size gets one in its place.
+    auto parts = template_parts();
+    put_part(parts, QStringLiteral("word/document.xml"),
+             "<w:document " + W_DECLARATIONS +
+                 R"(><w:body><w:p/><w:sectPr><w:footerReference w:type="default" r:id="rId4"/>)"
+                 R"(<w:pgMar w:top="1" w:right="1" w:bottom="1" w:left="1" w:header="0" w:footer="0" w:gutter="0"/>)"
+                 R"(</w:sectPr></w:body></w:document>)");
+    auto bare = open_parts(parts);
+    bare->set_page_size(11906, 16838, false);
+    const QString bare_path = folder.filePath(QStringLiteral("bare.docx"));
+    bare->save(bare_path);
+    const pugi::xml_document saved = saved_main(bare_path);
+    EXPECT_STREQ(saved.select_node("//w:sectPr/*[2]").node().name(), "w:pgSz");
+    EXPECT_EQ(count(saved, "//w:pgSz/@w:orient"), 0u);
+}
+
+TEST(DocxText, DropsWhatXmlCannotHoldAndKeepsSpaces)
+{
+    QTemporaryDir folder;
+    auto document = docx::Document::open(built_template());
+    document->clear_body();
+    const struct {
+        QString text;
+        const char* expected;
+        bool preserve;
+    } cases[] = {
+        {QStringLiteral("plain"), "plain", false},
+        {QStringLiteral(" lead"), " lead", true},
+        {QStringLiteral("trail "), "trail ", true},
+        {QStringLiteral("two  spaces"), "two  spaces", true},
+        {QStringLiteral("bell\a tab\t nul") + QChar(0) + QStringLiteral("x"), "bell tab\t nulx", false},
+        {QStringLiteral("lone") + QChar(0xD800) + QStringLiteral("surrogate") + QChar(0xFFFF), "lonesurrogate", false},
+        {QString::fromUcs4(U"pair 😀"), "pair 😀", false},
+        {QStringLiteral("写真一覧"), "写真一覧", false},
+    };
+    for (const auto& c : cases)
+        document->append_paragraph().append_run().add_text(c.text);
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const pugi::xml_document main = saved_main(path);
+    ASSERT_TRUE(main.document_element());
+    const auto texts = main.select_nodes("//w:t");
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(texts[i].node().text().get(), cases[i].expected);
+        EXPECT_EQ(std::string(texts[i].node().attribute("xml:space").value()), cases[i].preserve ? "preserve" : "");
+    }
+}
+
+TEST(DocxPicture, RefusesUnknownFormatsAndExtentsOutOfRange)
+{
+    QTemporaryDir folder;
+    auto document = docx::Document::open(built_template());
+    const QString text_file = folder.filePath(QStringLiteral("note.jpg"));
+    QFile file(text_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_EQ(error_of([&] { document->add_picture_file(text_file); }),
+              (text_file + " is not a JPEG, PNG, GIF, TIFF or BMP picture").toStdString());
+    EXPECT_TRUE(QFile::exists(text_file));
+
+    const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+    docx::Run run = document->append_paragraph().append_run();
+    for (const auto& [cx, cy] : {std::pair{0LL, 1LL}, {1LL, 0LL}, {docx::MAX_EMU + 1, 1LL}}) {
+        EXPECT_EQ(error_of([&] { run.add_picture(picture, cx, cy, "a"); }),
+                  QStringLiteral("A picture extent of %1 x %2 EMU is out of range").arg(cx).arg(cy).toStdString());
+    }
+    EXPECT_EQ(error_of([&] { run.add_picture(picture, docx::MAX_EMU, 1, "a"); }), "(no error)");
+}
+
+TEST(DocxPictureFormat, ReadsTheFormatFromTheFirstBytes)
+{
+    const struct {
+        QByteArray head;
+        const char* format;
+    } cases[] = {
+        {QByteArray("\xFF\xD8\xFF\xE0", 4), "jpeg"},
+        {QByteArray("\x89PNG\r\n\x1A\n", 8), "png"},
+        {"GIF89a", "gif"},
+        {"GIF87a", "gif"},
+        {QByteArray("II*\0", 4), "tiff"},
+        {QByteArray("MM\0*", 4), "tiff"},
+        {"BM", "bmp"},
+        {QByteArray("\x28\0\0\0", 4), ""},
+        {"", ""},
+        {"GIF8", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(docx::picture_format(c.head), QString::fromLatin1(c.format)) << c.head.toHex().toStdString();
+}
+
+// Saving goes through a temporary file beside the target: a failure leaves no
+// partial file, an existing document as it was, and no spooled pictures.
+class DocxSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_tmpdir_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("TMPDIR", saved_tmpdir_); }
+
+    QTemporaryDir temp_;
+    QTemporaryDir output_;
+    QByteArray saved_tmpdir_;
+};
+
+TEST_F(DocxSave, ReplacesAnExistingFile)
+{
+    const QString path = output_.filePath(QStringLiteral("out.docx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older document");
+    old.close();
+    auto document = docx::Document::open(built_template());
+    document->save(path);
+    EXPECT_EQ(read_zip(path).size(), read_zip_bytes(built_template()).size());
+    EXPECT_EQ(files_below(output_.path()), QStringList{QStringLiteral("out.docx")});
+}
+
+TEST_F(DocxSave, FailureLeavesTheOldFileAndNoTemporaryFiles)
+{
+    const QString path = output_.filePath(QStringLiteral("out.docx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older document");
+    old.close();
+    {
+        auto document = docx::Document::open(built_template());
+        const QString source = write_picture(output_.path(), QStringLiteral("a.png"), "PNG");
+        document->append_paragraph().append_run().add_picture(document->add_picture_file(source), 1, 1, "a");
+        // The spooled picture vanishes before the save reaches it.
+        const QStringList spooled = files_below(temp_.path());
+        ASSERT_EQ(spooled.size(), 1);
+        ASSERT_TRUE(QFile::remove(temp_.filePath(spooled.front())));
+        const std::string error = error_of([&] { document->save(path); });
+        EXPECT_TRUE(error.starts_with(path.toStdString() + " cannot be written: ")) << error;
+        EXPECT_EQ(read_file(path), QByteArray("an older document"));
+        EXPECT_EQ(files_below(output_.path()), QStringList{QStringLiteral("out.docx")});
+    }
+    EXPECT_TRUE(QDir(temp_.path()).isEmpty());
+}
+
+TEST_F(DocxSave, FailsWhenAFolderStandsInTheWay)
+{
+    const QString path = output_.filePath(QStringLiteral("out.docx"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    {
+        auto document = docx::Document::open(built_template());
+        document->add_picture_file(write_picture(output_.path(), QStringLiteral("a.png"), "PNG"));
+        const std::string error = error_of([&] { document->save(path); });
+        EXPECT_TRUE(error.starts_with(path.toStdString() + " cannot be written: ")) << error;
+        EXPECT_TRUE(error.find("directory") != std::string::npos) << error;
+        EXPECT_TRUE(QFileInfo(path).isDir());
+        EXPECT_TRUE(files_below(output_.path()).isEmpty());
+        EXPECT_FALSE(QDir(temp_.path()).isEmpty()) << "the spool lives as long as the document";
+    }
+    EXPECT_TRUE(QDir(temp_.path()).isEmpty());
+}
