@@ -12,6 +12,23 @@
 
 namespace {
 
+// Qt's image plugins and QImage report damaged files and failed allocations
+// through qWarning ("libpng error: ...", "QImage: out of memory"), which ends
+// on the console; the failure that reaches the user carries the text already.
+// The program has one thread, so the handler can be swapped for the call.
+class QuietQtMessages {
+public:
+    QuietQtMessages() : previous_(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}))
+    {
+    }
+    ~QuietQtMessages() { qInstallMessageHandler(previous_); }
+    QuietQtMessages(const QuietQtMessages&) = delete;
+    QuietQtMessages& operator=(const QuietQtMessages&) = delete;
+
+private:
+    QtMessageHandler previous_;
+};
+
 QByteArray read_whole_file(const QString& path)
 {
     QFile file(path);
@@ -102,6 +119,7 @@ ExifInfo read_exif_file(const QString& path)
 
 QString process_image(const QString& filename)
 {
+    const QuietQtMessages quiet;
     QByteArray data = read_whole_file(filename);
     const ExifInfo exif = read_exif(data);
     const QString extension = file_extension(filename).toLower();
@@ -127,6 +145,7 @@ QString process_image(const QString& filename)
 
 QImage load_preview(const QString& path, QSize size)
 {
+    const QuietQtMessages quiet;
     QByteArray data = read_whole_file(path);
     const ExifInfo exif = read_exif(data);
     const bool quarter_turn = exif.orientation == 6 || exif.orientation == 8;

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <random>
+#include <sstream>
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -525,8 +527,37 @@ TEST_F(ImagePrep, FlattensTransparencyOntoWhiteWhereTheFormatHasNone)
     EXPECT_EQ(qAlpha(kept.pixel(27, 8)), 128);
 }
 
+// Records what reaches Qt's message handler and std::cerr (where Exiv2
+// writes unless muted) while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture() : previous_(qInstallMessageHandler(record)), cerr_(std::cerr.rdbuf(captured_cerr_.rdbuf()))
+    {
+        messages().clear();
+    }
+    ~ConsoleCapture()
+    {
+        std::cerr.rdbuf(cerr_);
+        qInstallMessageHandler(previous_);
+    }
+    std::string text() const { return messages().join(u'\n').toStdString() + captured_cerr_.str(); }
+
+private:
+    static QStringList& messages()
+    {
+        static QStringList list;
+        return list;
+    }
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) { messages().append(message); }
+
+    QtMessageHandler previous_;
+    std::ostringstream captured_cerr_;
+    std::streambuf* cerr_;
+};
+
 TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
 {
+    const ConsoleCapture console;
     const QByteArray jpeg = file_bytes(photo("orientation/Landscape_1.jpg"));
     // A baseline JPEG header that declares 15000×15000 pixels, followed by
     // almost nothing.
@@ -581,6 +612,10 @@ TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
         // The preview decodes the same way and fails alike.
         EXPECT_EQ(failure_text([&] { load_preview(source, QSize(48, 48)); }), text);
     }
+    // Nothing was written to the console, and the handler in place before is back.
+    EXPECT_EQ(console.text(), "");
+    qWarning("still recorded");
+    EXPECT_EQ(console.text(), "still recorded");
 }
 
 TEST(DecodeImage, JpegIsDecodedAtTheSmallestScaleThatCoversTheTarget)
@@ -627,4 +662,26 @@ TEST(LoadPreview, IsUprightAndSqueezedToTheSize)
     EXPECT_EQ(preview.pixel(24, 2), qRgb(255, 0, 0));
     EXPECT_EQ(preview.pixel(24, 24), qRgb(0, 255, 0));
     EXPECT_EQ(preview.pixel(24, 45), qRgb(0, 0, 255));
+}
+
+TEST(DecodeImage, DecodesPicturesBeyondQtsDefaultAllocationLimit)
+{
+    // 5800×5800 pixels take 128.3 MiB as Qt's 32-bit pixels, just over the
+    // 128 MiB that Qt allows by default. A 24-bit bitmap, all black.
+    const int side = 5800;
+    const quint32 row = side * 3, pixels = row * side;
+    QByteArray bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(54 + pixels, bmp.data() + 2);
+    qToLittleEndian<quint32>(54, bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(side, bmp.data() + 18);
+    qToLittleEndian<qint32>(side, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(24, bmp.data() + 28);
+    bmp.append(QByteArray(qsizetype(pixels), '\0'));
+    const QImage image = decode_image(bmp);
+    EXPECT_EQ(image.size(), QSize(side, side));
+    EXPECT_EQ(image.pixel(side - 1, side - 1), qRgb(0, 0, 0));
 }
