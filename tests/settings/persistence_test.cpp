@@ -70,7 +70,7 @@ struct LoadCase {
     std::function<void(Settings&)> change; // the expected settings, from the built-in ones
 };
 
-const std::string B3 = "\xE6\x92\xAE\xE5\xBD\xB1"; // 撮影
+const std::string SATSUEI = "\xE6\x92\xAE\xE5\xBD\xB1"; // 撮影, spelt out
 
 std::vector<LoadCase> load_cases()
 {
@@ -187,9 +187,9 @@ std::vector<LoadCase> load_cases()
          true,
          {{"datetime_type_count", "1"}},
          {},
-         {{"datetime_type_0", B3}, {"datetime_type_value", "docx生成日時"}},
+         {{"datetime_type_0", SATSUEI}, {"datetime_type_value", "docx生成日時"}},
          [](Settings& s) {
-             s.datetime_type = {"docx生成日時", {B3}};
+             s.datetime_type = {"docx生成日時", {SATSUEI}};
          }},
         {"each setting falls back on its own",
          true,
