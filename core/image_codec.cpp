@@ -1,6 +1,9 @@
 #include "core/image_codec.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
+#include <vector>
 
 #include <gif_lib.h>
 #include <turbojpeg.h>
@@ -8,6 +11,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSet>
 #include <QSysInfo>
 #include <QTransform>
 
@@ -173,6 +177,112 @@ Failure gif_failure(int error)
     return Failure(text ? QString::fromLocal8Bit(text) : QString());
 }
 
+bool has_more_colours_than(const QImage& image, qsizetype limit)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seen.insert(line[x]);
+            if (seen.size() > limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The picture (without alpha) as at most 256 colours. A picture that has no
+// more keeps its exact colours; a photo gets a palette of its own by median
+// cut (giflib), which follows its colours far better than a fixed colour cube.
+QImage to_palette(const QImage& source)
+{
+    if (source.format() == QImage::Format_Indexed8 || source.format() == QImage::Format_Mono ||
+        source.format() == QImage::Format_MonoLSB)
+        return source.convertToFormat(QImage::Format_Indexed8);
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        throw out_of_memory(source.size());
+    if (!has_more_colours_than(rgb, 256)) {
+        QImage exact = rgb.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        if (exact.isNull())
+            throw out_of_memory(source.size());
+        return exact;
+    }
+
+    // The palette: giflib's median cut, which writes one index a pixel
+    // without row padding (its indices are not used: they are not dithered).
+    const size_t count = size_t(rgb.width()) * size_t(rgb.height());
+    std::vector<GifColorType> palette(256);
+    int colour_count = 256;
+    {
+        std::vector<GifByteType> red(count), green(count), blue(count), indices(count);
+        for (int y = 0, i = 0; y < rgb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x, ++i) {
+                red[i] = GifByteType(qRed(line[x]));
+                green[i] = GifByteType(qGreen(line[x]));
+                blue[i] = GifByteType(qBlue(line[x]));
+            }
+        }
+        if (GifQuantizeBuffer(unsigned(rgb.width()), unsigned(rgb.height()), &colour_count, red.data(), green.data(),
+                              blue.data(), indices.data(), palette.data()) == GIF_ERROR)
+            throw out_of_memory(source.size());
+    }
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        throw out_of_memory(source.size());
+    QList<QRgb> table(colour_count);
+    for (int i = 0; i < colour_count; ++i)
+        table[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
+    indexed.setColorTable(table);
+
+    // Floyd-Steinberg error diffusion onto that palette keeps smooth skies
+    // from breaking into bands. Nearest colours are cached by 5-bit colour.
+    std::vector<int> nearest(32768, -1);
+    auto nearest_index = [&](int r, int g, int b) {
+        int& cached = nearest[size_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))];
+        if (cached < 0) {
+            int best = 0, best_distance = INT_MAX;
+            for (int i = 0; i < colour_count; ++i) {
+                const int dr = r - palette[i].Red, dg = g - palette[i].Green, db = b - palette[i].Blue;
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < best_distance) {
+                    best_distance = distance;
+                    best = i;
+                }
+            }
+            cached = best;
+        }
+        return cached;
+    };
+    const int width = rgb.width();
+    // Errors in 1/16 units for this row and the next, one pixel of margin each side.
+    std::vector<int> error_now(size_t(width + 2) * 3), error_next(size_t(width + 2) * 3);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        std::fill(error_next.begin(), error_next.end(), 0);
+        for (int x = 0; x < width; ++x) {
+            int* e = &error_now[size_t(x + 1) * 3];
+            const int want[3] = {std::clamp(qRed(line[x]) + e[0] / 16, 0, 255),
+                                 std::clamp(qGreen(line[x]) + e[1] / 16, 0, 255),
+                                 std::clamp(qBlue(line[x]) + e[2] / 16, 0, 255)};
+            const int index = nearest_index(want[0], want[1], want[2]);
+            out[x] = uchar(index);
+            const int got[3] = {palette[index].Red, palette[index].Green, palette[index].Blue};
+            for (int c = 0; c < 3; ++c) {
+                const int error = want[c] - got[c];
+                error_now[size_t(x + 2) * 3 + c] += error * 7;
+                error_next[size_t(x) * 3 + c] += error * 3;
+                error_next[size_t(x + 1) * 3 + c] += error * 5;
+                error_next[size_t(x + 2) * 3 + c] += error;
+            }
+        }
+        std::swap(error_now, error_next);
+    }
+    return indexed;
+}
+
 QByteArray encode_gif(const QImage& source)
 {
     // GIF holds at most 16-bit dimensions.
@@ -180,11 +290,7 @@ QByteArray encode_gif(const QImage& source)
         throw Failure(QStringLiteral("GIF に書ける画像は幅・高さとも 65535 画素までです（%1×%2 画素）。")
                           .arg(source.width())
                           .arg(source.height()));
-    // Qt keeps the exact colours of a picture of up to 256 of them and
-    // otherwise maps to its colour cube with error diffusion.
-    QImage indexed = flatten_onto_white(source).convertToFormat(QImage::Format_Indexed8);
-    if (indexed.isNull())
-        throw out_of_memory(source.size());
+    QImage indexed = to_palette(flatten_onto_white(source));
     const QList<QRgb> table = indexed.colorTable();
     int map_size = 2;
     while (map_size < table.size())

@@ -500,6 +500,26 @@ TEST_F(ImagePrep, FormatFollowsTheLowerCasedExtension)
     EXPECT_NE(prepare(png), prepare(png));
 }
 
+TEST_F(ImagePrep, GifOfAPhotoKeepsItsColours)
+{
+    // A photo of thousands of colours gets a palette of its own: pixel by
+    // pixel it stays close to the source (a fixed 216-colour cube with error
+    // diffusion lands about 16 levels away on this photo).
+    const QString source = input("photo.gif");
+    ASSERT_TRUE(QFile::copy(photo("camera/fujifilm-dx10.jpg"), source));
+    const QImage got = stored_pixels(prepare(source)).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = stored_pixels(source).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), expected.size());
+    double sum = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            const QRgb p = got.pixel(x, y), q = expected.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    EXPECT_LT(sum / (3.0 * got.width() * got.height()), 10.0);
+    EXPECT_LT(mean_difference(got, expected), 2.0);
+}
+
 TEST_F(ImagePrep, FlattensTransparencyOntoWhiteWhereTheFormatHasNone)
 {
     // Left half fully transparent, right half half-transparent red.
