@@ -1,4 +1,5 @@
-# zumoreka_add_test(NAME SOURCES src... LIBS lib...): one GoogleTest executable, run through CTest.
+# zumoreka_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT seconds]): one GoogleTest executable, run
+# through CTest.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -7,7 +8,7 @@ set(ZUMOREKA_VALIDATE_DOCX "${PROJECT_SOURCE_DIR}/../shared/ooxml/validate-docx"
     "OOXML schema checker")
 
 function(zumoreka_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LIBS})
@@ -16,7 +17,11 @@ function(zumoreka_add_test name)
     VALIDATE_DOCX="${ZUMOREKA_VALIDATE_DOCX}"
     SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ${properties})
 endfunction()

@@ -28,15 +28,21 @@ public:
     virtual void show_error(const QString& title, const QString& text) = 0;
     virtual void show_info(const QString& title, const QString& text) = 0;
     // Called before picture `done` of `total` is prepared, and once with done == total.
-    virtual void progress(int done, int total) { (void)done; (void)total; }
+    virtual void progress(int done, int total)
+    {
+        (void)done;
+        (void)total;
+    }
+    // Called with the document's full path once it is saved, before the success box.
+    virtual void saved(const QString& path) { (void)path; }
 };
 
 // Where a run looks for its template and writes its document.
 struct GenerationPlaces {
-    QString start_dir;       // the start directory; the template is looked for from here
-    QString executable_dir;  // the running executable's folder
-    QString template_path;   // when not empty, used instead of the lookup
-    QString output_dir;      // when not empty, used instead of the desktop folder
+    QString start_dir;      // the start directory; the template is looked for from here
+    QString executable_dir; // the running executable's folder
+    QString template_path;  // when not empty, used instead of the lookup
+    QString output_dir;     // when not empty, used instead of the desktop folder
 };
 
 // One generation run. Returns true after the document is saved and the success

@@ -4,12 +4,19 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <pugixml.hpp>
 #include <utility>
 #include <vector>
 
 // Helpers shared by the tests that write and read DOCX packages. They use
 // libzip directly, independently of the layer under test.
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace test_support {
 
 // One entry of a zip file as stored.

@@ -1,0 +1,715 @@
+#include "core/generate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "core/errors.h"
+#include "tests/support/package_helpers.h"
+
+using namespace test_support;
+
+namespace {
+
+const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
+
+// The built-in settings of a first start.
+SettingValues builtin_values()
+{
+    SettingValues v;
+    v.muki = NOSPEC_TEXT;
+    v.gyousuu = QStringLiteral("2");
+    v.retsusuu = QStringLiteral("2");
+    v.page_title = QStringLiteral("写真一覧(%N)");
+    v.page_title_align = QStringLiteral("中央揃え");
+    v.page_size = NOSPEC_TEXT;
+    v.image_title = QStringLiteral("(%N) %F");
+    v.image_width = QStringLiteral("max");
+    v.image_height = QStringLiteral("max");
+    v.cell_height = QStringLiteral("max");
+    v.font_name = NOSPEC_TEXT;
+    v.font_size = NOSPEC_TEXT;
+    v.output_name = QStringLiteral("写真一覧-%Y.%m.%d");
+    v.datetime_type = QStringLiteral("撮影日時");
+    return v;
+}
+
+QString camera(const char* name)
+{
+    return QStringLiteral(TESTDATA_DIR "/photos/camera/") + QString::fromLatin1(name);
+}
+
+class RecordingUi : public GenerationUi {
+public:
+    void show_error(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
+    void show_info(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
+    void progress(int done, int total) override { progress_calls.emplace_back(done, total); }
+    void saved(const QString& path) override { saved_path = path; }
+
+    std::vector<std::pair<QString, QString>> boxes;
+    std::vector<std::pair<int, int>> progress_calls;
+    QString saved_path;
+};
+
+struct Outcome {
+    std::optional<bool> returned; // empty when the run threw
+    QString failure;
+    bool zumoreka_error = false;
+    QString current_filename;
+    RecordingUi ui;
+};
+
+// One element of the body, as a reader would see it.
+std::string describe_block(const pugi::xml_node& block)
+{
+    const std::string name = block.name();
+    if (name == "w:tbl")
+        return "tbl:" + std::to_string(block.select_nodes("w:tr").size());
+    if (name == "w:p") {
+        if (block.select_nodes("*").size() == 1 && block.select_nodes("w:r/*").size() == 1 &&
+            block.select_node("w:r/w:br[@w:type='page']"))
+            return "break";
+        std::string text;
+        for (const pugi::xpath_node& t : block.select_nodes(".//w:t"))
+            text += t.node().text().get();
+        return "p:" + text;
+    }
+    return name;
+}
+
+std::vector<std::string> describe_body(const pugi::xml_node& main)
+{
+    std::vector<std::string> blocks;
+    for (pugi::xml_node block : main.select_node("/w:document/w:body").node().children())
+        blocks.push_back(describe_block(block));
+    return blocks;
+}
+
+std::string text_of(const pugi::xml_node& node)
+{
+    std::string text;
+    for (const pugi::xpath_node& t : node.select_nodes(".//w:t"))
+        text += t.node().text().get();
+    return text;
+}
+
+std::string attribute(const pugi::xml_node& root, const char* xpath)
+{
+    return root.select_node(xpath).attribute().value();
+}
+
+// A picture made here: `width` × `height` pixels in the format of `name`'s extension.
+QString make_picture(const QString& folder, const QString& name, int width, int height, int dots_per_metre = 0)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    if (dots_per_metre > 0) {
+        image.setDotsPerMeterX(dots_per_metre);
+        image.setDotsPerMeterY(dots_per_metre);
+    }
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// Each run gets its own temporary folder (so that every prepared copy and
+// spooled picture can be seen to be gone) and its own output folder.
+class Generate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_tmpdir_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("TMPDIR", saved_tmpdir_); }
+
+    GenerationPlaces places() const
+    {
+        GenerationPlaces p;
+        p.template_path = QStringLiteral(BINARY_DIR "/template.docx");
+        p.output_dir = out_.path();
+        return p;
+    }
+
+    Outcome run(const QStringList& files, const SettingValues& values, const GenerationPlaces& where)
+    {
+        Outcome outcome;
+        try {
+            outcome.returned = generate_docx(files, values, where, outcome.ui, outcome.current_filename);
+        } catch (const ZumorekaError& error) {
+            outcome.failure = error.msg();
+            outcome.zumoreka_error = true;
+        } catch (const Failure& error) {
+            outcome.failure = error.text();
+        }
+        EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
+        return outcome;
+    }
+
+    Outcome run(const QStringList& files, const SettingValues& values) { return run(files, values, places()); }
+
+    // The main part of the document a successful run saved.
+    pugi::xml_document saved_document(const Outcome& outcome)
+    {
+        EXPECT_EQ(outcome.returned, true) << outcome.failure.toStdString();
+        const auto entry = find_entry(read_zip(outcome.ui.saved_path), QStringLiteral("word/document.xml"));
+        return parse_xml(entry ? entry->content : QByteArray());
+    }
+
+    void expect_valid(const QString& path)
+    {
+        const auto [status, output] = validate_docx(path);
+        EXPECT_EQ(status, 0) << output.toStdString();
+    }
+
+    QTemporaryDir temp_; // the runs' temporary folder
+    QTemporaryDir out_;  // where the runs save
+    QTemporaryDir work_; // inputs made by a test
+    QByteArray saved_tmpdir_;
+};
+
+} // namespace
+
+TEST_F(Generate, FivePicturesTwoByTwoWithHeadingsAndCaptions)
+{
+    const QStringList files{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("DSCN0010.jpg"),
+                            camera("kodak-dc210.jpg"), camera("Nikon_D70.jpg")};
+    const Outcome outcome = run(files, builtin_values());
+    const pugi::xml_document main = saved_document(outcome);
+    expect_valid(outcome.ui.saved_path);
+
+    EXPECT_EQ(describe_body(main),
+              (std::vector<std::string>{"p:写真一覧(1)", "tbl:2", "break", "p:写真一覧(2)", "tbl:1", "w:sectPr"}));
+    // The file takes its date from the last picture (Nikon_D70: 2008:03:15 09:52:01).
+    EXPECT_EQ(outcome.ui.saved_path, out_.filePath(QStringLiteral("写真一覧-2008.03.15.docx")));
+    EXPECT_EQ(outcome.ui.boxes,
+              (std::vector<std::pair<QString, QString>>{
+                  {QStringLiteral("ズモレカ"),
+                   QStringLiteral("デスクトップにファイル「写真一覧-2008.03.15.docx」の保存に成功しました。")}}));
+    EXPECT_EQ(outcome.ui.progress_calls,
+              (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(outcome.current_filename, files.back());
+
+    // Headings: centred, ＭＳ 明朝 from the template's first paragraph, 3 mm (10.5 pt truncated) as 17 half-points.
+    const pugi::xml_node heading = main.select_node("/w:document/w:body/w:p[1]").node();
+    EXPECT_EQ(attribute(heading, "w:pPr/w:jc/@w:val"), "center");
+    EXPECT_EQ(heading.select_nodes("w:pPr/*").size(), 1u);
+    EXPECT_EQ(heading.select_nodes("w:r").size(), 1u);
+    for (const char* slot : {"w:ascii", "w:hAnsi", "w:eastAsia"})
+        EXPECT_EQ(heading.select_node("w:r/w:rPr/w:rFonts").node().attribute(slot).value(), std::string("ＭＳ 明朝"));
+    EXPECT_EQ(attribute(heading, "w:r/w:rPr/w:sz/@w:val"), "17");
+    EXPECT_EQ(heading.select_nodes("w:r/w:rPr/*").size(), 2u);
+
+    // Tables: fixed, centred, no style, two equal columns over the 170 mm text width.
+    const auto tables = main.select_nodes("//w:tbl");
+    ASSERT_EQ(tables.size(), 2u);
+    for (const pugi::xpath_node& table : tables) {
+        EXPECT_EQ(attribute(table.node(), "w:tblPr/w:tblLayout/@w:type"), "fixed");
+        EXPECT_EQ(attribute(table.node(), "w:tblPr/w:jc/@w:val"), "center");
+        EXPECT_FALSE(table.node().select_node("w:tblPr/w:tblStyle"));
+        EXPECT_EQ(table.node().select_nodes("w:tblGrid/w:gridCol[@w:w='4819']").size(), 2u);
+        EXPECT_EQ(table.node().select_nodes("w:tblGrid/w:gridCol").size(), 2u);
+        for (const pugi::xpath_node& cell : table.node().select_nodes("w:tr/w:tc"))
+            EXPECT_EQ(attribute(cell.node(), "w:tcPr/w:tcW/@w:w"), "4819");
+        // "max" rows: (297 - 50 - 1.5 × 3 - 3) / 2 mm, truncated to 119 mm.
+        for (const pugi::xpath_node& row : table.node().select_nodes("w:tr")) {
+            EXPECT_EQ(attribute(row.node(), "w:trPr/w:trHeight/@w:val"), "6746");
+            EXPECT_FALSE(row.node().select_node("w:trPr/w:trHeight/@w:hRule"));
+        }
+    }
+
+    // The first cell: centred picture, then the caption followed by a line break.
+    const pugi::xml_node first = main.select_node("(//w:tc)[1]").node();
+    EXPECT_EQ(attribute(first, "w:tcPr/w:vAlign/@w:val"), "center");
+    EXPECT_EQ(first.select_nodes("w:p").size(), 2u);
+    EXPECT_EQ(attribute(first, "w:p[1]/w:pPr/w:jc/@w:val"), "center");
+    // Canon_40D is 100 × 68 px: fitted by width into 85 × 113 mm, × 0.98 → 83 × 56 mm.
+    EXPECT_EQ(attribute(first, "w:p[1]/w:r/w:drawing/wp:inline/wp:extent/@cx"), "2988000");
+    EXPECT_EQ(attribute(first, "w:p[1]/w:r/w:drawing/wp:inline/wp:extent/@cy"), "2016000");
+    EXPECT_EQ(attribute(first, "w:p[1]/w:r/w:drawing/wp:inline/wp:docPr/@descr"), "Canon_40D.jpg");
+    EXPECT_EQ(attribute(first, "w:p[2]/w:pPr/w:jc/@w:val"), "center");
+    EXPECT_EQ(text_of(first.select_node("w:p[2]").node()), "(1) Canon_40D.jpg");
+    EXPECT_STREQ(first.select_node("w:p[2]/w:r/*[last()]").node().name(), "w:br");
+    EXPECT_EQ(attribute(first, "w:p[2]/w:r/w:rPr/w:sz/@w:val"), "17");
+    EXPECT_EQ(text_of(main.select_node("(//w:tc)[5]/w:p[2]").node()), "(5) Nikon_D70.jpg");
+
+    // The last row's second cell stays empty: one empty paragraph, no alignment.
+    const pugi::xml_node empty = main.select_node("(//w:tc)[6]").node();
+    EXPECT_EQ(empty.select_nodes("*").size(), 2u);
+    EXPECT_FALSE(empty.select_node("w:tcPr/w:vAlign"));
+    EXPECT_EQ(empty.select_nodes("w:p/node()").size(), 0u);
+
+    std::set<std::string> ids;
+    for (const pugi::xpath_node& id : main.select_nodes("//wp:docPr/@id"))
+        ids.insert(id.attribute().value());
+    EXPECT_EQ(ids.size(), 5u);
+}
+
+TEST_F(Generate, PageStructureFollowsHeadingsCaptionsAndGrid)
+{
+    const struct {
+        const char* what;
+        const char* gyousuu;
+        const char* retsusuu;
+        QString page_title;
+        QString image_title;
+        int pictures;
+        std::vector<std::string> body;
+        size_t paragraphs_per_cell;
+    } cases[] = {
+        {"no headings", "2", "2", NOSPEC_TEXT, QStringLiteral("%F"), 5, {"tbl:2", "break", "tbl:1", "w:sectPr"}, 2},
+        {"no captions", "2", "2", QStringLiteral("p%N"), NOSPEC_TEXT, 4, {"p:p1", "tbl:2", "w:sectPr"}, 1},
+        {"1 x 1", "1", "1", NOSPEC_TEXT, NOSPEC_TEXT, 3, {"tbl:1", "break", "tbl:1", "break", "tbl:1", "w:sectPr"}, 1},
+        {"heading %F is empty",
+         "1",
+         "3",
+         QStringLiteral("%F"),
+         NOSPEC_TEXT,
+         4,
+         {"p:", "tbl:1", "break", "p:", "tbl:1", "w:sectPr"},
+         1},
+        {"full-width rows",
+         "３",
+         "1",
+         QStringLiteral("%n"),
+         NOSPEC_TEXT,
+         4,
+         {"p:0", "tbl:3", "break", "p:1", "tbl:1", "w:sectPr"},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingValues values = builtin_values();
+        values.gyousuu = QString::fromUtf8(c.gyousuu);
+        values.retsusuu = QString::fromUtf8(c.retsusuu);
+        values.page_title = c.page_title;
+        values.image_title = c.image_title;
+        values.output_name = QString::fromUtf8(c.what);
+        QStringList files;
+        for (int i = 0; i < c.pictures; ++i)
+            files << camera("Canon_40D.jpg");
+        const Outcome outcome = run(files, values);
+        const pugi::xml_document main = saved_document(outcome);
+        EXPECT_EQ(describe_body(main), c.body);
+        EXPECT_EQ(main.select_nodes("//w:tc[.//w:drawing]").size(), size_t(c.pictures));
+        for (const pugi::xpath_node& cell : main.select_nodes("//w:tc[.//w:drawing]"))
+            EXPECT_EQ(cell.node().select_nodes("w:p").size(), c.paragraphs_per_cell);
+        // A heading run without text still carries the run properties.
+        for (const pugi::xpath_node& heading : main.select_nodes("/w:document/w:body/w:p[not(.//w:br)]"))
+            EXPECT_EQ(heading.node().select_nodes("w:r/w:rPr").size(), 1u);
+    }
+}
+
+TEST_F(Generate, TheSamePathTwiceGivesTwoCellsWithThePicture)
+{
+    const QStringList files{camera("Canon_40D.jpg"), camera("Canon_40D.jpg")};
+    const Outcome outcome = run(files, builtin_values());
+    const pugi::xml_document main = saved_document(outcome);
+    expect_valid(outcome.ui.saved_path);
+    EXPECT_EQ(describe_body(main), (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
+    const auto pictures = main.select_nodes("//w:tc//wp:inline");
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const pugi::xpath_node& picture : pictures)
+        EXPECT_EQ(attribute(picture.node(), "wp:docPr/@descr"), "Canon_40D.jpg");
+    EXPECT_NE(attribute(pictures[0].node(), "wp:docPr/@id"), attribute(pictures[1].node(), "wp:docPr/@id"));
+    EXPECT_EQ(text_of(main.select_node("(//w:tc)[2]/w:p[2]").node()), "(2) Canon_40D.jpg");
+}
+
+TEST_F(Generate, TemplateLookupAndMissingTemplate)
+{
+    // Templates that differ in their page width tell which one was taken.
+    QDir root(work_.path());
+    QDir(root.path()).mkpath(QStringLiteral("start/inner"));
+    QDir(root.path()).mkpath(QStringLiteral("exe/bin"));
+    const auto put_template = [&](const QString& path, const char* width) {
+        auto parts = template_parts();
+        for (auto& [name, content] : parts) {
+            if (name == QStringLiteral("word/document.xml"))
+                content.replace("w:w=\"11906\"", QByteArray("w:w=\"") + width + "\"");
+        }
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(make_zip(parts));
+    };
+    put_template(QStringLiteral("start/inner/template.docx"), "11000");
+    put_template(QStringLiteral("start/template.docx"), "11100");
+    put_template(QStringLiteral("exe/template.docx"), "11200");
+
+    GenerationPlaces where = places();
+    where.template_path.clear();
+    where.start_dir = root.filePath(QStringLiteral("start/inner"));
+    where.executable_dir = root.filePath(QStringLiteral("exe/bin"));
+    const auto page_width = [&] {
+        const Outcome outcome = run({camera("Canon_40D.jpg")}, builtin_values(), where);
+        return attribute(saved_document(outcome), "//w:sectPr/w:pgSz/@w:w");
+    };
+    EXPECT_EQ(page_width(), "11000");
+    QFile::remove(root.filePath(QStringLiteral("start/inner/template.docx")));
+    EXPECT_EQ(page_width(), "11100");
+    QFile::remove(root.filePath(QStringLiteral("start/template.docx")));
+    EXPECT_EQ(page_width(), "11200");
+    // A folder of that name is no template file.
+    QDir(root.path()).mkpath(QStringLiteral("start/inner/template.docx"));
+    EXPECT_EQ(page_width(), "11200");
+
+    // No template anywhere (or none that opens): the one box, false, nothing written, even with an empty list.
+    QFile::remove(root.filePath(QStringLiteral("exe/template.docx")));
+    for (const QString& saved : files_below(out_.path()))
+        QFile::remove(out_.filePath(saved));
+    const std::pair<QString, QString> box{QStringLiteral("ERROR"),
+                                          QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。")};
+    for (const QStringList& files : {QStringList(), QStringList{camera("Canon_40D.jpg")}}) {
+        const Outcome outcome = run(files, builtin_values(), where);
+        EXPECT_EQ(outcome.returned, false);
+        EXPECT_EQ(outcome.ui.boxes, std::vector{box});
+        EXPECT_TRUE(outcome.current_filename.isEmpty());
+    }
+    QFile broken(root.filePath(QStringLiteral("exe/template.docx")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a document");
+    broken.close();
+    const Outcome outcome = run({camera("Canon_40D.jpg")}, builtin_values(), where);
+    EXPECT_EQ(outcome.returned, false);
+    EXPECT_EQ(outcome.ui.boxes, std::vector{box});
+    EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+TEST_F(Generate, EmptyListFailsAfterTheTemplateIsSetUp)
+{
+    const Outcome empty = run({}, builtin_values());
+    EXPECT_FALSE(empty.returned.has_value());
+    EXPECT_TRUE(empty.zumoreka_error);
+    EXPECT_EQ(empty.failure, QStringLiteral("画像ファイルリストが空です。"));
+    EXPECT_TRUE(empty.ui.boxes.empty());
+
+    // A broken rows setting is reported first: the layout comes before the check.
+    SettingValues values = builtin_values();
+    values.gyousuu = NOSPEC_TEXT;
+    const Outcome layout = run({}, values);
+    EXPECT_FALSE(layout.zumoreka_error);
+    EXPECT_EQ(layout.failure, QStringLiteral("１ページの行数「(指定なし)」は整数として読めません。"));
+    EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
+{
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("sheet");
+    const QString target = out_.filePath(QStringLiteral("sheet.docx"));
+
+    // A file of that name is replaced without a question.
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older");
+    old.close();
+    EXPECT_EQ(run({camera("Canon_40D.jpg")}, values).returned, true);
+    EXPECT_FALSE(read_zip(target).empty());
+
+    // Something in the way of the new file (here a folder; on Windows a file
+    // another program holds open): the message names the whole path.
+    QFile::remove(target);
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile(target + QStringLiteral("/keep")).open(QIODevice::WriteOnly));
+    Outcome outcome = run({camera("Canon_40D.jpg")}, values);
+    EXPECT_TRUE(outcome.zumoreka_error);
+    EXPECT_EQ(outcome.failure,
+              QStringLiteral("ファイル「") + target + QStringLiteral("」はロックされていたため、保存に失敗しました。"));
+    EXPECT_TRUE(outcome.ui.boxes.empty());
+    EXPECT_EQ(files_below(out_.path()), QStringList{QStringLiteral("sheet.docx/keep")});
+
+    // A folder that does not exist.
+    GenerationPlaces where = places();
+    where.output_dir = out_.filePath(QStringLiteral("missing"));
+    outcome = run({camera("Canon_40D.jpg")}, values, where);
+    EXPECT_EQ(outcome.failure, QStringLiteral("ファイル「") + where.output_dir +
+                                   QStringLiteral("/sheet.docx」はロックされていたため、保存に失敗しました。"));
+}
+
+TEST_F(Generate, DesktopFolderComesFromUserProfile)
+{
+    const QByteArray saved_profile = qgetenv("USERPROFILE");
+    const bool had_profile = qEnvironmentVariableIsSet("USERPROFILE");
+    QDir(out_.path()).mkpath(QStringLiteral("profile/Desktop"));
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("sheet");
+    GenerationPlaces where = places();
+    where.output_dir.clear();
+
+    const QString profile = out_.filePath(QStringLiteral("profile"));
+    // Joined with a backslash unless the value ends in one or in a slash.
+    for (const auto& [value, path] : {std::pair{profile, profile + QStringLiteral("\\Desktop/sheet.docx")},
+                                      {profile + u'/', profile + QStringLiteral("/Desktop/sheet.docx")}}) {
+        qputenv("USERPROFILE", value.toLocal8Bit());
+        const Outcome outcome = run({camera("Canon_40D.jpg")}, values, where);
+        EXPECT_EQ(outcome.ui.saved_path, path);
+        EXPECT_TRUE(QFile::remove(out_.filePath(QStringLiteral("profile/Desktop/sheet.docx"))));
+    }
+    qputenv("USERPROFILE", (out_.filePath(QStringLiteral("nobody")) + u'\\').toLocal8Bit());
+    const Outcome outcome = run({camera("Canon_40D.jpg")}, values, where);
+    EXPECT_EQ(outcome.failure,
+              QStringLiteral("ファイル「") + out_.filePath(QStringLiteral("nobody")) +
+                  QStringLiteral("\\Desktop/sheet.docx」はロックされていたため、保存に失敗しました。"));
+    if (had_profile)
+        qputenv("USERPROFILE", saved_profile);
+    else
+        qunsetenv("USERPROFILE");
+}
+
+TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
+{
+    auto parts = template_parts();
+    QByteArray document;
+    for (const auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/document.xml"))
+            document = content;
+    }
+    // Content of its own before the section, and a header beside the footer.
+    document.replace("<w:p/>", "<w:p><w:r><w:t>old text</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol "
+                               "w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>");
+    document.replace("<w:footerReference", "<w:headerReference w:type=\"default\" r:id=\"rId9\"/><w:footerReference");
+    put_part(parts, QStringLiteral("word/document.xml"), document);
+    put_part(
+        parts, QStringLiteral("word/header1.xml"),
+        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)");
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/_rels/document.xml.rels"))
+            content.replace(
+                "</Relationships>",
+                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/></Relationships>)");
+        if (name == QStringLiteral("[Content_Types].xml"))
+            content.replace(
+                "</Types>",
+                R"(<Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/></Types>)");
+    }
+    const QString template_path = work_.filePath(QStringLiteral("template.docx"));
+    QFile file(template_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(make_zip(parts));
+    file.close();
+
+    GenerationPlaces where = places();
+    where.template_path = template_path;
+    const Outcome outcome = run({camera("Canon_40D.jpg")}, builtin_values(), where);
+    const pugi::xml_document main = saved_document(outcome);
+    expect_valid(outcome.ui.saved_path);
+    EXPECT_EQ(describe_body(main), (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
+    EXPECT_EQ(attribute(main, "//w:sectPr/w:headerReference/@r:id"), "rId9");
+    EXPECT_EQ(attribute(main, "//w:sectPr/w:footerReference/@r:id"), "rId4");
+    const auto saved = read_zip(outcome.ui.saved_path);
+    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/header1.xml"))->content.contains("head"));
+    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/footer1.xml")).has_value());
+}
+
+TEST_F(Generate, RowHeightsFollowCellHeight)
+{
+    const struct {
+        QString cell_height;
+        const char* twips; // empty: no w:trHeight at all
+    } cases[] = {
+        {NOSPEC_TEXT, ""},
+        {QStringLiteral("30"), "1701"},
+        {QStringLiteral("0"), "0"},
+        {QStringLiteral("max"), "6746"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell_height.toStdString());
+        SettingValues values = builtin_values();
+        values.cell_height = c.cell_height;
+        values.output_name = QStringLiteral("rows");
+        // Three rows over two pages, the last one partly filled.
+        QStringList files;
+        for (int i = 0; i < 5; ++i)
+            files << camera("Canon_40D.jpg");
+        const pugi::xml_document main = saved_document(run(files, values));
+        const auto rows = main.select_nodes("//w:tr");
+        ASSERT_EQ(rows.size(), 3u);
+        for (const pugi::xpath_node& row : rows) {
+            if (*c.twips == 0)
+                EXPECT_FALSE(row.node().select_node("w:trPr/w:trHeight"));
+            else
+                EXPECT_EQ(attribute(row.node(), "w:trPr/w:trHeight/@w:val"), c.twips);
+        }
+    }
+}
+
+TEST_F(Generate, PageSetUpFontsAndHeadingAlignment)
+{
+    const struct {
+        const char* what;
+        QString page_size, muki, font_name, font_size, align;
+        const char *width, *height, *orient, *font, *size, *jc;
+    } cases[] = {
+        {"template page", NOSPEC_TEXT, NOSPEC_TEXT, NOSPEC_TEXT, NOSPEC_TEXT, QStringLiteral("左揃え"), "11906",
+         "16838", "", "ＭＳ 明朝", "17", "left"},
+        {"A3 landscape", QStringLiteral("A3"), QStringLiteral("横向き"), QStringLiteral("メイリオ"),
+         QStringLiteral("5"), QStringLiteral("右揃え"), "23811", "16838", "landscape", "メイリオ", "28", "right"},
+        {"B5 portrait", QStringLiteral("B5"), QStringLiteral("縦向き"), QStringLiteral("MS UI Gothic"),
+         QStringLiteral("４"), QStringLiteral("中央揃え"), "10318", "14570", "", "MS UI Gothic", "23", "center"},
+        {"lower-case a4 keeps the template", QStringLiteral("a4"), QStringLiteral("横向き"), NOSPEC_TEXT, NOSPEC_TEXT,
+         QStringLiteral("justify"), "16838", "11906", "landscape", "ＭＳ 明朝", "17", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingValues values = builtin_values();
+        values.page_size = c.page_size;
+        values.muki = c.muki;
+        values.font_name = c.font_name;
+        values.font_size = c.font_size;
+        values.page_title_align = c.align;
+        values.output_name = QString::fromUtf8(c.what);
+        const Outcome outcome = run({camera("Canon_40D.jpg")}, values);
+        const pugi::xml_document main = saved_document(outcome);
+        expect_valid(outcome.ui.saved_path);
+        EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:w"), c.width);
+        EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:h"), c.height);
+        EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:orient"), c.orient);
+        for (const char* xpath : {"/w:document/w:body/w:p[1]/w:r/w:rPr", "(//w:tc)[1]/w:p[2]/w:r/w:rPr"}) {
+            const pugi::xml_node properties = main.select_node(xpath).node();
+            EXPECT_EQ(attribute(properties, "w:rFonts/@w:ascii"), c.font);
+            EXPECT_EQ(attribute(properties, "w:rFonts/@w:eastAsia"), c.font);
+            EXPECT_EQ(attribute(properties, "w:sz/@w:val"), c.size);
+        }
+        EXPECT_EQ(attribute(main, "/w:document/w:body/w:p[1]/w:pPr/w:jc/@w:val"), c.jc);
+    }
+}
+
+TEST_F(Generate, PictureExtents)
+{
+    QDir pictures(work_.path());
+    // The PNG states 300 dpi (11811 dots a metre); the JPEG copy states none.
+    const QString fine = make_picture(pictures.path(), QStringLiteral("fine.png"), 40, 30, 11811);
+    const struct {
+        const char* what;
+        QString width, height, picture;
+        const char *cx, *cy;
+    } cases[] = {
+        // 100 × 68 px.
+        {"width only", QStringLiteral("80"), NOSPEC_TEXT, camera("Canon_40D.jpg"), "2880000", "1958400"},
+        {"height only", NOSPEC_TEXT, QStringLiteral("34"), camera("Canon_40D.jpg"), "1800000", "1224000"},
+        {"both, distorted", QStringLiteral("80"), QStringLiteral("30"), camera("Canon_40D.jpg"), "2880000", "1080000"},
+        {"max wins over a number", QStringLiteral("max"), QStringLiteral("50"), camera("Canon_40D.jpg"), "2988000",
+         "2016000"},
+        // Natural size: 96 dpi (9525 EMU a pixel) where the file states nothing.
+        {"natural size", NOSPEC_TEXT, NOSPEC_TEXT, camera("Canon_40D.jpg"), "952500", "647700"},
+        {"natural size at 300 dpi", NOSPEC_TEXT, NOSPEC_TEXT, fine, "121920", "91440"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingValues values = builtin_values();
+        values.image_width = c.width;
+        values.image_height = c.height;
+        values.output_name = QString::fromUtf8(c.what);
+        const pugi::xml_document main = saved_document(run({c.picture}, values));
+        EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cx"), c.cx);
+        EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cy"), c.cy);
+        EXPECT_EQ(attribute(main, "//pic:spPr/a:xfrm/a:ext/@cx"), c.cx);
+    }
+    EXPECT_TRUE(QFile::exists(fine)) << "the source is never touched";
+
+    SettingValues values = builtin_values();
+    values.image_width = QStringLiteral("800000000");
+    values.image_height = NOSPEC_TEXT;
+    values.output_name = QStringLiteral("overflow");
+    const Outcome outcome = run({camera("Canon_40D.jpg")}, values);
+    EXPECT_EQ(outcome.failure,
+              QStringLiteral("画像「") + camera("Canon_40D.jpg") +
+                  QStringLiteral("」が大きすぎて文書に入りません。画像の幅と高さを見直してください。"));
+    EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("overflow.docx"))));
+}
+
+TEST_F(Generate, TimeOfEachDatetimeType)
+{
+    QDir pictures(work_.path());
+    const QString bmp = make_picture(pictures.path(), QStringLiteral("a.bmp"), 4, 4);
+    const QString no_date = pictures.filePath(QStringLiteral("no_exif.jpg"));
+    ASSERT_TRUE(QFile::copy(camera("no_exif.jpg"), no_date));
+    const QString modified = make_picture(pictures.path(), QStringLiteral("b.png"), 4, 4);
+    {
+        QFile file(modified);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
+    }
+    const QString taken = camera("nikon-e950.jpg"); // 2001:04:06 11:51:40
+
+    // The files made here were created (or had their metadata changed) during this test.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const struct {
+        const char* what;
+        QString type;
+        QString picture;
+        std::optional<QString> caption; // empty: "now"
+    } cases[] = {
+        {"capture time from EXIF", QStringLiteral("撮影日時"), taken, QStringLiteral("2001-04-06 11-51.jpg")},
+        {"capture time of a bitmap falls back", QStringLiteral("撮影日時"), bmp, std::nullopt},
+        {"capture time without the tag falls back", QStringLiteral("撮影日時"), no_date, std::nullopt},
+        {"creation time", QStringLiteral("画像作成日時"), taken, std::nullopt},
+        {"modification time", QStringLiteral("画像更新日時"), modified, QStringLiteral("2001-02-03 04-05.png")},
+        {"generation time", QStringLiteral("docx生成日時"), taken, std::nullopt},
+        {"any other text", QStringLiteral("撮影"), taken, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingValues values = builtin_values();
+        values.datetime_type = c.type;
+        values.image_title = QStringLiteral("%Y-%m-%d %H-%M");
+        values.output_name = QStringLiteral("%Y%m%d%H%M");
+        const Outcome outcome = run({c.picture}, values);
+        const pugi::xml_document main = saved_document(outcome);
+        const QString caption = QString::fromStdString(text_of(main.select_node("(//w:tc)[1]/w:p[2]").node()));
+        const QString extension = QFileInfo(c.picture).suffix();
+        if (c.caption) {
+            EXPECT_EQ(caption, *c.caption);
+            continue;
+        }
+        // "Now": the creation time of a file under test (made by this test, or the
+        // shared photos' own), or the time of the run.
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        const QDateTime time =
+            QDateTime::fromString(caption.chopped(int(extension.size()) + 1), QStringLiteral("yyyy-MM-dd HH-mm"));
+        ASSERT_TRUE(time.isValid()) << caption.toStdString();
+        if (c.picture == taken && c.type == QStringLiteral("画像作成日時")) {
+            const QFileInfo info(taken);
+            const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+            EXPECT_EQ(time, QDateTime(created.date(), QTime(created.time().hour(), created.time().minute())));
+        } else {
+            EXPECT_GE(time, QDateTime(before.date(), QTime(before.time().hour(), before.time().minute())));
+            EXPECT_LE(time, after);
+        }
+        EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(), time.toString(QStringLiteral("yyyyMMddHHmm")) + ".docx");
+    }
+}
+
+TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
+{
+    QDir pictures(work_.path());
+    const QString missing = pictures.filePath(QStringLiteral("gone.jpg"));
+    const QString corrupted = QStringLiteral(TESTDATA_DIR "/photos/broken/corrupted.jpg");
+    const QString first = camera("Canon_40D.jpg");
+
+    // The time is read before the path is recorded: a file that has gone is
+    // reported while the previous picture is still the current one.
+    Outcome outcome = run({first, missing}, builtin_values());
+    EXPECT_EQ(outcome.failure, QStringLiteral("ファイル「") + missing +
+                                   QStringLiteral("」の日時を読めません。ファイルが見つかりません。"));
+    EXPECT_EQ(outcome.current_filename, first);
+
+    // Preparing the picture fails after the path is recorded.
+    SettingValues values = builtin_values();
+    values.datetime_type = QStringLiteral("docx生成日時");
+    for (const QString& bad : {missing, corrupted}) {
+        SCOPED_TRACE(bad.toStdString());
+        outcome = run({first, first, bad, first}, values);
+        EXPECT_FALSE(outcome.returned.has_value());
+        EXPECT_FALSE(outcome.zumoreka_error);
+        EXPECT_FALSE(outcome.failure.isEmpty());
+        EXPECT_EQ(outcome.current_filename, bad);
+        EXPECT_EQ(outcome.ui.progress_calls.size(), 3u);
+        EXPECT_TRUE(outcome.ui.boxes.empty());
+    }
+    EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
