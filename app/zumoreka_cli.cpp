@@ -1,0 +1,274 @@
+// zumoreka-cli: one photo sheet from the command line, on the window
+// program's core: the same settings, input check, template and generation.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/generate.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "platform/settings_store.h"
+#include "settings/catalogue.h"
+#include "settings/commands.h"
+#include "settings/persistence.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED_RUN = 1;
+constexpr int EXIT_FAILED_CHECK = 2;
+constexpr int EXIT_USAGE = 64;
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QString from_utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString usage()
+{
+    QString names;
+    for (const settings::SettingInfo& info : settings::CATALOGUE)
+        names += QStringLiteral("  %1  %2\n").arg(from_utf8(info.base_name), -17).arg(from_utf8(info.label));
+    return QStringLiteral(
+               "Usage: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
+               "\n"
+               "Writes one photo sheet (a .docx) of the IMAGEs, in order, as the window program's \"docx生成\" does.\n"
+               "\n"
+               "  --defaults         start from the built-in settings instead of the saved ones\n"
+               "  --set NAME=VALUE   use VALUE for the setting NAME (see below); may be repeated\n"
+               "  --template PATH    the template document (default: template.docx beside the start\n"
+               "                     folder, in its parent, or in the parent of the program's folder)\n"
+               "  --output-dir DIR   where the document goes (default: the desktop folder)\n"
+               "  --help             this text\n"
+               "\n"
+               "Settings start from the saved ones (the built-in ones when none are saved); the tool never\n"
+               "saves them. %1 means \"not specified\". The numeric settings are checked as in the window.\n"
+               "\n"
+               "NAME is one of:\n"
+               "%2"
+               "\n"
+               "Exit status: 0 with the document's full path on standard output; 2 when a setting fails\n"
+               "the input check; 1 when the run fails (missing template, unreadable picture, save failure);\n"
+               "64 for a usage error. Messages go to standard error, with a progress line per picture when\n"
+               "standard error is a terminal.\n")
+        .arg(from_utf8(settings::NOSPEC), names);
+}
+
+int usage_error(const QString& text)
+{
+    err() << "zumoreka-cli: " << text << "\n"
+          << "Try 'zumoreka-cli --help'.\n";
+    err().flush();
+    return EXIT_USAGE;
+}
+
+// Messages as lines on standard error; the saved path is kept for standard output.
+class ConsoleUi final : public GenerationUi, public CommandView {
+public:
+    // `current_filename` is the run's, which names each picture before its progress call.
+    ConsoleUi(bool show_progress, const QString& current_filename)
+        : show_progress_(show_progress), current_filename_(current_filename)
+    {
+    }
+
+    void show_error(const QString& title, const QString& text) override
+    {
+        (void)title;
+        err() << text << "\n";
+        err().flush();
+    }
+    void show_info(const QString& title, const QString& text) override
+    {
+        (void)title;
+        err() << text << "\n";
+        err().flush();
+    }
+    void progress(int done, int total) override
+    {
+        if (!show_progress_ || done >= total)
+            return;
+        err() << "[" << (done + 1) << "/" << total << "] " << current_filename_ << "\n";
+        err().flush();
+    }
+    void saved(const QString& path) override { saved_path_ = path; }
+
+    // The input check reads no combo boxes and lists no files here.
+    QString combo_text(std::size_t) const override { return {}; }
+    void set_combo_text(std::size_t, const QString&) override {}
+    QStringList file_list() const override { return {}; }
+
+    const QString& saved_path() const { return saved_path_; }
+
+private:
+    bool show_progress_;
+    const QString& current_filename_;
+    QString saved_path_;
+};
+
+QString to_qstring(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+struct Options {
+    bool defaults = false;
+    std::vector<std::pair<QString, QString>> sets;
+    QString template_path;
+    QString output_dir;
+    QStringList images;
+};
+
+// Parses the arguments after the program's name; a usage error is returned as its text.
+std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
+{
+    Options options;
+    bool only_images = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (only_images || !argument.startsWith(QStringLiteral("--")) || argument == u"-") {
+            options.images << argument;
+            continue;
+        }
+        if (argument == u"--") {
+            only_images = true;
+            continue;
+        }
+        QString name = argument;
+        std::optional<QString> value;
+        if (const qsizetype equals = argument.indexOf(u'='); equals > 0) {
+            name = argument.left(equals);
+            value = argument.mid(equals + 1);
+        }
+        if (name == u"--help") {
+            help = true;
+            return options;
+        }
+        if (name == u"--defaults") {
+            if (value)
+                return QStringLiteral("--defaults takes no value");
+            options.defaults = true;
+            continue;
+        }
+        if (name != u"--set" && name != u"--template" && name != u"--output-dir")
+            return QStringLiteral("unknown option %1").arg(name);
+        if (!value) {
+            if (i + 1 >= arguments.size())
+                return QStringLiteral("%1 needs a value").arg(name);
+            value = arguments[++i];
+        }
+        if (name == u"--template") {
+            options.template_path = *value;
+        } else if (name == u"--output-dir") {
+            options.output_dir = *value;
+        } else {
+            const qsizetype equals = value->indexOf(u'=');
+            if (equals <= 0)
+                return QStringLiteral("--set needs NAME=VALUE, not \"%1\"").arg(*value);
+            options.sets.emplace_back(value->left(equals), value->mid(equals + 1));
+        }
+    }
+    return options;
+}
+
+std::optional<std::size_t> catalogue_index(const QString& base_name)
+{
+    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
+        if (base_name == from_utf8(settings::CATALOGUE[i].base_name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    platform::use_utf8_console();
+    const QStringList arguments = QCoreApplication::arguments();
+
+    bool help = false;
+    const std::variant<Options, QString> parsed = parse(arguments.mid(1), help);
+    if (help) {
+        out() << usage();
+        out().flush();
+        return EXIT_OK;
+    }
+    if (const QString* error = std::get_if<QString>(&parsed))
+        return usage_error(*error);
+    const Options& options = std::get<Options>(parsed);
+
+    settings::Settings current;
+    if (options.defaults) {
+        current = settings::builtin_settings();
+    } else {
+        const std::unique_ptr<platform::SettingsStore> store = platform::default_settings_store();
+        current = settings::startup_settings(*store).settings;
+    }
+    for (const auto& [name, value] : options.sets) {
+        const std::optional<std::size_t> index = catalogue_index(name);
+        if (!index)
+            return usage_error(QStringLiteral("unknown setting %1").arg(name));
+        current[*index].value = value.toStdString();
+    }
+
+    QString current_filename;
+    ConsoleUi console(platform::stderr_is_terminal(), current_filename);
+    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
+        const settings::SettingInfo& info = settings::CATALOGUE[i];
+        if (info.test == settings::InputTest::none)
+            continue;
+        const std::optional<QStringView> another =
+            info.test == settings::InputTest::whole_number_or_max ? std::optional<QStringView>(u"max") : std::nullopt;
+        if (!try_int(console, QString::fromStdString(current[i].value), from_utf8(info.field), another))
+            return EXIT_FAILED_CHECK;
+    }
+
+    GenerationPlaces places;
+    places.start_dir = QFileInfo(QDir::current().filePath(arguments.value(0))).path();
+    places.executable_dir = to_qstring(platform::executable_dir());
+    places.template_path = options.template_path;
+    places.output_dir = options.output_dir;
+
+    try {
+        if (!generate_docx(options.images, setting_values(current), places, console, current_filename))
+            return EXIT_FAILED_RUN;
+    } catch (const Failure& failure) {
+        QString text = failure.text();
+        if (text.isEmpty())
+            text = current_filename.isEmpty()
+                       ? QStringLiteral("何らかの処理に失敗しました。")
+                       : QStringLiteral("ファイル「%1」の処理に失敗しました。").arg(current_filename);
+        console.show_error(QStringLiteral("ERROR: ズモレカ"), text);
+        return EXIT_FAILED_RUN;
+    } catch (const std::exception& failure) {
+        console.show_error(QStringLiteral("ERROR: ズモレカ"), QString::fromUtf8(failure.what()));
+        return EXIT_FAILED_RUN;
+    }
+    out() << QDir::toNativeSeparators(console.saved_path()) << "\n";
+    out().flush();
+    return EXIT_OK;
+}

@@ -1,0 +1,201 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "tests/support/package_helpers.h"
+
+using namespace test_support;
+
+namespace {
+
+const QString CLI = QStringLiteral(BINARY_DIR "/bin/zumoreka-cli");
+
+QString camera(const char* name)
+{
+    return QStringLiteral(TESTDATA_DIR "/photos/camera/") + QString::fromLatin1(name);
+}
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the tool with its own settings folder, temporary folder and no profile.
+class Cli : public ::testing::Test {
+protected:
+    Result run(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
+        environment.insert(QStringLiteral("HOME"), out_.path());
+        environment.remove(QStringLiteral("USERPROFILE"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(out_.path());
+        process.start(CLI, arguments);
+        Result result;
+        if (!process.waitForFinished(120000)) {
+            ADD_FAILURE() << "zumoreka-cli did not finish";
+            return result;
+        }
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
+        return result;
+    }
+
+    QStringList output_args() const { return {QStringLiteral("--output-dir"), out_.path()}; }
+
+    QTemporaryDir config_;
+    QTemporaryDir temp_;
+    QTemporaryDir out_;
+};
+
+} // namespace
+
+TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
+{
+    const Result result = run({QStringLiteral("--help")});
+    EXPECT_EQ(result.status, 0);
+    for (const char* text :
+         {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "muki", "gyousuu", "retsusuu",
+          "page_title", "page_title_align", "page_size", "image_title", "image_width", "image_height", "cell_height",
+          "font_name", "font_size", "output_name", "datetime_type", "64"})
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(result.err.isEmpty());
+}
+
+TEST_F(Cli, UsageErrors)
+{
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--bogus", camera("Canon_40D.jpg")}, "unknown option --bogus"},
+        {{"--set", "rows=3", camera("Canon_40D.jpg")}, "unknown setting rows"},
+        {{"--set", "gyousuu", camera("Canon_40D.jpg")}, "--set needs NAME=VALUE, not \"gyousuu\""},
+        {{"--set", "=3", camera("Canon_40D.jpg")}, "--set needs NAME=VALUE, not \"=3\""},
+        {{camera("Canon_40D.jpg"), "--template"}, "--template needs a value"},
+        {{"--defaults=yes"}, "--defaults takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, 64);
+        EXPECT_EQ(result.err, QStringLiteral("zumoreka-cli: ") + QString::fromUtf8(c.message) +
+                                  QStringLiteral("\nTry 'zumoreka-cli --help'.\n"));
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+TEST_F(Cli, InputCheckOfTheGenerateCommand)
+{
+    const struct {
+        QStringList sets;
+        const char* message; // empty: the check passes
+    } cases[] = {
+        {{"gyousuu=abc"}, "「行数」の欄が間違っています。"},
+        {{"retsusuu="}, "「列数」の欄が間違っています。"},
+        {{"image_width=MAX"}, "「画像の幅」の欄が間違っています。"},
+        {{"image_height=1.5"}, "「画像の高さ」の欄が間違っています。"},
+        {{"cell_height=max mm"}, "「セルの高さ」の欄が間違っています。"},
+        {{"font_size=max"}, "「フォントサイズ」の欄が間違っています。"},
+        {{"font_size=x", "gyousuu=max"}, "「行数」の欄が間違っています。"},
+        {{"gyousuu=３", "retsusuu=007", "image_width= max ", "cell_height=(指定なし)", "font_size=-4"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sets.join(u' ').toStdString());
+        QStringList arguments{QStringLiteral("--defaults"), QStringLiteral("--template"),
+                              out_.filePath(QStringLiteral("none.docx"))};
+        for (const QString& set : c.sets)
+            arguments << QStringLiteral("--set") << set;
+        const Result result = run(arguments << camera("Canon_40D.jpg"));
+        if (*c.message != 0) {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.err, QString::fromUtf8(c.message) + u'\n');
+        } else {
+            // Past the check, the run stops at the missing template.
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。\n"));
+        }
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
+{
+    const Result result =
+        run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set"), QStringLiteral("page_title=(指定なし)"),
+                        QStringLiteral("--set=gyousuu=1"), QStringLiteral("--set=retsusuu=1")} +
+            output_args() + QStringList{camera("Canon_40D.jpg"), camera("nikon-e950.jpg")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    const QString path = out_.filePath(QStringLiteral("写真一覧-2001.04.06.docx"));
+    EXPECT_EQ(result.out, path + u'\n');
+    EXPECT_EQ(result.err, QStringLiteral("デスクトップにファイル「写真一覧-2001.04.06.docx」の保存に成功しました。\n"));
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+    const pugi::xml_document main = parse_xml(find_entry(read_zip(path), QStringLiteral("word/document.xml"))->content);
+    // No headings, one picture a page: table, break, table.
+    EXPECT_EQ(main.select_nodes("/w:document/w:body/*").size(), 4u);
+    EXPECT_EQ(main.select_nodes("/w:document/w:body/w:tbl").size(), 2u);
+}
+
+TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
+{
+    QDir(config_.path()).mkpath(QStringLiteral("Velmoria"));
+    const QString store = config_.filePath(QStringLiteral("Velmoria/Zumoreka.json"));
+    const QByteArray saved =
+        R"({"output_name_value": "saved-%Y", "output_name_count": "1", "output_name_0": "saved-%Y"})";
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(saved);
+    file.close();
+
+    Result result = run(output_args() << camera("Canon_40D.jpg"));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("saved-2008.docx")) + u'\n');
+
+    result = run(QStringList{QStringLiteral("--defaults")} + output_args() << camera("Canon_40D.jpg"));
+    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("写真一覧-2008.05.30.docx")) + u'\n');
+
+    result = run(QStringList{QStringLiteral("--set"), QStringLiteral("output_name=given")} + output_args()
+                 << camera("Canon_40D.jpg"));
+    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("given.docx")) + u'\n');
+
+    EXPECT_EQ(read_file(store), saved);
+    EXPECT_EQ(files_below(config_.path()), QStringList{QStringLiteral("Velmoria/Zumoreka.json")});
+}
+
+TEST_F(Cli, FailedRunsExitWithOne)
+{
+    // A picture that cannot be read: the run's own message, nothing on standard output.
+    const QString missing = out_.filePath(QStringLiteral("gone.jpg"));
+    Result result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set"),
+                                    QStringLiteral("datetime_type=docx生成日時")} +
+                            output_args()
+                        << camera("Canon_40D.jpg") << missing);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(result.err.isEmpty());
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(files_below(out_.path()), QStringList());
+
+    // No pictures at all.
+    result = run(QStringList{QStringLiteral("--defaults")} + output_args());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, QStringLiteral("画像ファイルリストが空です。\n"));
+
+    // The document cannot be saved where a folder is in the way.
+    QDir(out_.path()).mkpath(QStringLiteral("x.docx"));
+    result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set"), QStringLiteral("output_name=x")} +
+                     output_args()
+                 << camera("Canon_40D.jpg"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, QStringLiteral("ファイル「") + out_.filePath(QStringLiteral("x.docx")) +
+                              QStringLiteral("」はロックされていたため、保存に失敗しました。\n"));
+}
