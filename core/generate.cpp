@@ -236,18 +236,23 @@ std::pair<double, double> emu_per_pixel(const QString& copy)
     return {inch / stated->x, inch / stated->y};
 }
 
+[[noreturn]] void picture_too_large(const QString& source)
+{
+    throw Failure(
+        QStringLiteral("画像「%1」が大きすぎて文書に入りません。画像の幅と高さを見直してください。").arg(source));
+}
+
 long long checked_emu(double emu, const QString& source)
 {
     if (!(emu <= double(docx::MAX_EMU)))
-        throw Failure(
-            QStringLiteral("画像「%1」が大きすぎて文書に入りません。画像の幅と高さを見直してください。").arg(source));
+        picture_too_large(source);
     return std::max(1LL, std::llround(emu));
 }
 
 long long mm_to_emu(long long mm, const QString& source)
 {
     if (mm > docx::MAX_EMU / docx::EMU_PER_MM)
-        return checked_emu(double(docx::MAX_EMU) * 2, source);
+        picture_too_large(source);
     return mm * docx::EMU_PER_MM;
 }
 
@@ -312,6 +317,8 @@ void Generation::take_font_defaults()
     const std::optional<QString> first_style = document_.first_body_paragraph_style();
     if (!first_style)
         throw Failure(QStringLiteral("テンプレートの本文に段落がありません。"));
+    // The style the paragraph names; the default paragraph style when it names
+    // none, or one the document does not define (as Word shows it).
     std::optional<docx::StyleInfo> style;
     if (!first_style->isEmpty())
         style = document_.style_by_id(*first_style);

@@ -505,6 +505,163 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
     EXPECT_TRUE(find_entry(saved, QStringLiteral("word/footer1.xml")).has_value());
 }
 
+TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
+{
+    const QByteArray styles_extra =
+        R"(<w:style w:type="paragraph" w:styleId="Big"><w:name w:val="Big"/><w:rPr><w:rFonts w:ascii="Arial" )"
+        R"(w:eastAsia="Other"/><w:sz w:val="28"/></w:rPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Plain"><w:name w:val="Plain"/><w:basedOn w:val="Big"/></w:style>)"
+        "</w:styles>";
+    const struct {
+        const char* what;
+        std::vector<std::pair<QByteArray, QByteArray>> document_edits;
+        std::vector<std::pair<QByteArray, QByteArray>> style_edits;
+        QString font_size;
+        QString page_size;
+        const char* failure; // empty: the run succeeds with the font and size below
+        const char* font;
+        const char* size;
+    } cases[] = {
+        {"the first paragraph's own style (14 pt gives 4 mm)",
+         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Big"/></w:pPr></w:p><w:p/>)"}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "",
+         "Arial",
+         "23"},
+        {"nothing inherited from the base style; the size from Normal",
+         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Plain"/></w:pPr></w:p>)"}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "",
+         "",
+         "17"},
+        {"a style the document lacks counts as the default",
+         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Missing"/></w:pPr></w:p>)"}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "",
+         "ＭＳ 明朝",
+         "17"},
+        {"paragraphs in a table do not count",
+         {{"<w:p/>", R"(<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)"}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "テンプレートの本文に段落がありません。",
+         "",
+         ""},
+        {"no style named Normal",
+         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Plain"/></w:pPr></w:p>)"}},
+         {{R"(<w:name w:val="Normal"/>)", R"(<w:name w:val="Body"/>)"}},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "テンプレートに「Normal」スタイルがありません。",
+         "",
+         ""},
+        {"Normal without a size",
+         {},
+         {{R"(<w:sz w:val="21"/>
+    </w:rPr>
+  </w:style>)",
+           "</w:rPr></w:style>"}},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "テンプレートの「Normal」スタイルに文字の大きさがありません。",
+         "",
+         ""},
+        {"Normal without a size, font size given",
+         {},
+         {{R"(<w:sz w:val="21"/>
+    </w:rPr>
+  </w:style>)",
+           "</w:rPr></w:style>"}},
+         QStringLiteral("5"),
+         NOSPEC_TEXT,
+         "",
+         "ＭＳ 明朝",
+         "28"},
+        {"no final section",
+         {{"<w:sectPr>", "<w:p><w:pPr><w:sectPr>"}, {"</w:sectPr>", "</w:sectPr></w:pPr></w:p>"}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "テンプレートの本文に最後のセクションの設定がありません。",
+         "",
+         ""},
+        {"a margin missing",
+         {{R"(w:left="1134" )", ""}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "テンプレートのセクションに余白の設定がありません。",
+         "",
+         ""},
+        {"no page size",
+         {{R"(<w:pgSz w:w="11906" w:h="16838"/>)", ""}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "テンプレートのセクションにページの大きさがありません。",
+         "",
+         ""},
+        {"no page size, but one is chosen",
+         {{R"(<w:pgSz w:w="11906" w:h="16838"/>)", ""}},
+         {},
+         NOSPEC_TEXT,
+         QStringLiteral("A4"),
+         "",
+         "ＭＳ 明朝",
+         "17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parts = template_parts();
+        for (auto& [name, content] : parts) {
+            const auto& edits = name == QStringLiteral("word/document.xml") ? c.document_edits
+                                : name == QStringLiteral("word/styles.xml") ? c.style_edits
+                                                                            : decltype(c.style_edits){};
+            for (const auto& [from, to] : edits) {
+                ASSERT_TRUE(content.contains(from)) << from.toStdString();
+                content.replace(from, to);
+            }
+            if (name == QStringLiteral("word/styles.xml"))
+                content.replace("</w:styles>", styles_extra);
+        }
+        const QString template_path = work_.filePath(QStringLiteral("template.docx"));
+        QFile file(template_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(make_zip(parts));
+        file.close();
+
+        GenerationPlaces where = places();
+        where.template_path = template_path;
+        SettingValues values = builtin_values();
+        values.font_size = c.font_size;
+        values.page_size = c.page_size;
+        values.output_name = QStringLiteral("fonts");
+        const Outcome outcome = run({camera("Canon_40D.jpg")}, values, where);
+        if (*c.failure != 0) {
+            EXPECT_EQ(outcome.failure, QString::fromUtf8(c.failure));
+            EXPECT_FALSE(outcome.zumoreka_error);
+            EXPECT_TRUE(outcome.current_filename.isEmpty());
+            continue;
+        }
+        const pugi::xml_document main = saved_document(outcome);
+        expect_valid(outcome.ui.saved_path);
+        for (const char* xpath : {"/w:document/w:body/w:p[1]/w:r/w:rPr", "(//w:tc)[1]/w:p[2]/w:r/w:rPr"}) {
+            const pugi::xml_node properties = main.select_node(xpath).node();
+            EXPECT_EQ(attribute(properties, "w:rFonts/@w:hAnsi"), c.font);
+            EXPECT_EQ(properties.select_nodes("w:rFonts").size(), *c.font == 0 ? 0u : 1u);
+            EXPECT_EQ(attribute(properties, "w:sz/@w:val"), c.size);
+        }
+        EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:w"), "11906");
+    }
+}
+
 TEST_F(Generate, RowHeightsFollowCellHeight)
 {
     const struct {
