@@ -10,6 +10,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -498,6 +499,37 @@ TEST_F(ImagePrep, FormatFollowsTheLowerCasedExtension)
     // Every call makes a new file.
     EXPECT_EQ(leftovers().size(), int(std::size(cases)));
     EXPECT_NE(prepare(png), prepare(png));
+}
+
+TEST_F(ImagePrep, CmykJpegIsReadThroughQt)
+{
+    // TurboJPEG writes CMYK pixels as a YCCK JPEG with an Adobe marker, whose
+    // readers take the values as inverted ink (255 = none): the left half
+    // without ink, the right half with cyan.
+    const QSize size(32, 16);
+    std::vector<unsigned char> cmyk(size_t(size.width() * size.height() * 4), 255);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            cmyk[size_t(y * size.width() + x) * 4] = 55;
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long jpeg_size = 0;
+    ASSERT_EQ(
+        tjCompress2(tj, cmyk.data(), size.width(), 0, size.height(), TJPF_CMYK, &jpeg, &jpeg_size, TJSAMP_444, 90, 0),
+        0);
+    const QString source = input("cmyk.jpg");
+    write_bytes(source, QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(jpeg_size)));
+    tjFree(jpeg);
+    tjDestroy(tj);
+
+    const QImage got = stored_pixels(prepare(source));
+    const QImage expected = stored_pixels(source);
+    ASSERT_EQ(got.size(), size);
+    EXPECT_LT(mean_difference(got, expected), 3.0);
+    // White on the left; cyan takes red away on the right.
+    EXPECT_GE(qRed(got.pixel(4, 8)), 245);
+    EXPECT_LE(qRed(got.pixel(28, 8)), 80);
+    EXPECT_GE(qBlue(got.pixel(28, 8)), 200);
 }
 
 TEST_F(ImagePrep, GifOfAPhotoKeepsItsColours)
