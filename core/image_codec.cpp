@@ -106,8 +106,8 @@ QImage decode_jpeg(const QByteArray& data, QSize at_least)
     if (tjDecompressHeader3(tj.get(), jpeg, jpeg_size, &width, &height, &subsampling, &colorspace) != 0 || width < 1 ||
         height < 1)
         throw tj_failure(tj.get());
-    // TurboJPEG turns CMYK into RGB only as raw ink values; Qt's reader knows
-    // the Adobe conventions of these rare files.
+    // TurboJPEG hands out CMYK files only as ink values, never as RGB; Qt's
+    // reader converts these rare files, with Adobe's inverted inks.
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
         return decode_with_qt(data, at_least);
     check_declared_size(QSize(width, height), data.size(), true);
