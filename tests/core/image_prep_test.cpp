@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <sstream>
 
+#include <exiv2/exiv2.hpp>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -499,6 +499,94 @@ TEST_F(ImagePrep, FormatFollowsTheLowerCasedExtension)
     // Every call makes a new file.
     EXPECT_EQ(leftovers().size(), int(std::size(cases)));
     EXPECT_NE(prepare(png), prepare(png));
+}
+
+namespace {
+
+// A colourful picture that looks different under every turn and mirror:
+// smooth gradients and a red block near the top-left corner.
+QImage asymmetric_picture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const bool block = x < size.width() / 3 && y < size.height() / 4;
+            image.setPixel(x, y,
+                           block ? qRgb(230, 20, 30)
+                                 : qRgb(40 + 180 * x / size.width(), 200 - 150 * y / size.height(),
+                                        60 + 120 * (x + y) / (size.width() + size.height())));
+        }
+    return image;
+}
+
+// `image` as a JPEG of `subsampling` (a TJSAMP_ value) at quality 95.
+QByteArray jpeg_of(const QImage& image, int subsampling)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(tj, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()), rgb.height(), TJPF_RGB, &jpeg,
+                          &size, subsampling, 95, 0),
+              0);
+    QByteArray out(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return out;
+}
+
+// `jpeg` with an EXIF Orientation tag, written through Exiv2.
+QByteArray with_orientation(const QByteArray& jpeg, int orientation)
+{
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), jpeg.size());
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf buffer = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(buffer.pData_), qsizetype(buffer.size_));
+}
+
+} // namespace
+
+TEST_F(ImagePrep, JpegOfEveryLayoutIsTurnedAlike)
+{
+    // Every chroma layout, grey, and odd sizes (whose chroma blocks overhang
+    // the picture) turn and keep the picture alike.
+    const struct {
+        const char* name;
+        int subsampling;
+        QSize size;
+    } layouts[] = {
+        {"4:4:4", TJSAMP_444, QSize(96, 64)},     {"4:2:2", TJSAMP_422, QSize(96, 64)},
+        {"4:4:0", TJSAMP_440, QSize(96, 64)},     {"4:2:0", TJSAMP_420, QSize(96, 64)},
+        {"grey", TJSAMP_GRAY, QSize(95, 63)},     {"4:1:1", TJSAMP_411, QSize(96, 64)},
+        {"4:2:0 odd", TJSAMP_420, QSize(95, 63)}, {"4:4:4 odd", TJSAMP_444, QSize(95, 64)},
+    };
+    for (const auto& layout : layouts) {
+        QImage picture = asymmetric_picture(layout.size);
+        if (layout.subsampling == TJSAMP_GRAY)
+            picture = picture.convertToFormat(QImage::Format_Grayscale8);
+        const QByteArray jpeg = jpeg_of(picture, layout.subsampling);
+        for (const int orientation : {1, 3, 6, 8}) {
+            SCOPED_TRACE(testing::Message() << layout.name << ", orientation " << orientation);
+            const QString source = input(QStringLiteral("layout%1-%2-%3.jpg")
+                                             .arg(layout.subsampling)
+                                             .arg(layout.size.width() % 2)
+                                             .arg(orientation));
+            write_bytes(source, with_orientation(jpeg, orientation));
+            ASSERT_EQ(read_exif_file(source).orientation, orientation);
+            const QImage got = stored_pixels(prepare(source));
+            const QImage expected = stored_pixels(source).transformed(expected_turn(orientation));
+            ASSERT_EQ(got.size(), expected.size());
+            EXPECT_LT(mean_difference(got, expected), 3.0);
+            // A grey picture stays grey.
+            EXPECT_EQ(got.format() == QImage::Format_Grayscale8, layout.subsampling == TJSAMP_GRAY);
+        }
+    }
 }
 
 TEST_F(ImagePrep, CmykJpegIsReadThroughQt)
