@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+// Every message box and file dialog of the window goes through here, so that
+// tests can answer them without a modal loop. Outside tests each call shows
+// the real, modal dialog and returns when the user closed it.
+class Dialogs {
+public:
+    enum class Kind { Information, Error };
+
+    struct Box {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+
+    struct FileRequest {
+        QString title;
+        QString folder;
+        QStringList filters; // in Qt's form "name (*.a *.b)", in the order offered
+    };
+
+    // A modal box with one OK button.
+    static void information(QWidget* parent, const QString& title, const QString& text);
+    static void error(QWidget* parent, const QString& title, const QString& text);
+
+    // A file-open dialog with multiple selection. Returns the chosen paths in
+    // the dialog's order; an empty list when it was cancelled.
+    static QStringList open_file_names(QWidget* parent, const QString& title, const QString& folder,
+                                       const QStringList& filters);
+
+    // Test seam. While answering is on, no dialog is shown: boxes are recorded
+    // and file dialogs return the queued answers in turn (cancelled when none
+    // is left) and are recorded as well.
+    static void answer_in_tests(bool on);
+    static void set_next_file_names(const QStringList& paths);
+    static std::vector<Box> take_boxes();
+    static std::vector<FileRequest> take_file_requests();
+
+private:
+    static bool answering;
+    static std::deque<QStringList> next_file_names;
+    static std::vector<Box> boxes;
+    static std::vector<FileRequest> file_requests;
+};
