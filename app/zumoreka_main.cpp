@@ -1,15 +1,23 @@
+#include <memory>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QWidget>
 
+#include "core/generate.h"
 #include "platform/paths.h"
+#include "platform/settings_store.h"
+#include "settings/persistence.h"
 #include "ui/zumoreka_application.h"
 
 namespace {
 
 // The window program writes nothing to a console.
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+void silent(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 
@@ -17,16 +25,28 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
+    // Japanese text in a sans-serif face everywhere, message boxes included.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("IPAGothic")});
+    QApplication::setFont(font);
     QWidget root;
 
     QStringList arguments = QApplication::arguments();
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    StartPlaces places;
+    GenerationPlaces places;
+    // The folder of the path the program was started by, taken from the current folder.
     places.start_dir = QFileInfo(QDir::current().filePath(program)).path();
     places.executable_dir = QString::fromStdU16String(platform::executable_dir().u16string());
 
-    ZumorekaApplication window(root, arguments, places);
-    root.show();
-    const int status = QApplication::exec();
+    const std::unique_ptr<platform::SettingsStore> store = platform::default_settings_store();
+    int status = 0;
+    {
+        ZumorekaApplication window(root, *store, places, arguments);
+        root.show();
+        status = QApplication::exec();
+    }
+    // Leaving saves nothing; only the key is made, so the next start is no first run.
+    settings::create_settings_key(*store);
     return status;
 }

@@ -6,9 +6,9 @@
 
 const QStringList& image_ext_list()
 {
-    static const QStringList list = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".jpe"),
-                                     QStringLiteral(".jfif"), QStringLiteral(".png"), QStringLiteral(".gif"),
-                                     QStringLiteral(".tif"), QStringLiteral(".tiff"), QStringLiteral(".bmp"),
+    static const QStringList list = {QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".jpe"),
+                                     QStringLiteral(".jfif"), QStringLiteral(".png"),  QStringLiteral(".gif"),
+                                     QStringLiteral(".tif"),  QStringLiteral(".tiff"), QStringLiteral(".bmp"),
                                      QStringLiteral(".dib")};
     return list;
 }
@@ -19,7 +19,9 @@ bool is_accepted_image(const QString& path)
     return !extension.isEmpty() && image_ext_list().contains(extension.toLower());
 }
 
-ImageList::ImageList() : selection_(&model_) {}
+ImageList::ImageList() : selection_(&model_)
+{
+}
 
 std::vector<int> ImageList::selected_rows() const
 {

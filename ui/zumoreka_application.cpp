@@ -2,9 +2,12 @@
 
 #include <array>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,13 +18,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "core/image_prep.h"
+#include "settings/persistence.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -41,31 +47,70 @@ protected:
 
 struct ComboPlace {
     const char* label_name;
-    const char* label_text;
-    const char* combo_name;
+    const char* combobox;
     int x;
     int y;
-    bool editable;
 };
 
-// The fourteen setting boxes in the order they are created (screen order:
-// the time source stands above the output name).
-constexpr std::array<ComboPlace, 14> combo_places = {{
-    {"label_01", "用紙の向き:", "combobox_01", 20, 20, false},
-    {"label_02", "１ページの行数:", "combobox_02", 20, 50, true},
-    {"label_03", "１ページの列数:", "combobox_03", 20, 80, true},
-    {"label_04", "ページ見出し:", "combobox_04", 20, 110, true},
-    {"label_05", "ページ見出し揃え:", "combobox_05", 20, 140, false},
-    {"label_06", "ページサイズ:", "combobox_06", 20, 170, false},
-    {"label_07", "画像タイトル:", "combobox_07", 20, 200, true},
-    {"label_08", "画像の幅(mm):", "combobox_08", 320, 20, true},
-    {"label_09", "画像の高さ(mm):", "combobox_09", 320, 50, true},
-    {"label_10", "セルの高さ(mm):", "combobox_10", 320, 80, true},
-    {"label_11", "フォント名:", "combobox_11", 320, 110, true},
-    {"label_12", "フォントサイズ(mm):", "combobox_12", 320, 140, true},
-    {"label_datetime", "日時の種類:", "combobox_14", 320, 170, false},
-    {"label_13", "出力ファイル名:", "combobox_13", 320, 200, true},
+// The fourteen setting boxes with their labels in the order they are created,
+// which is the screen's order: the time source stands above the output name.
+// The label texts and which boxes are editable come from the catalogue. The
+// time source's label is created under the name that the count label takes
+// over later, so it carries a name of its own here.
+constexpr std::array<ComboPlace, settings::SETTING_COUNT> combo_places{{
+    {"label_01", "combobox_01", 20, 20},
+    {"label_02", "combobox_02", 20, 50},
+    {"label_03", "combobox_03", 20, 80},
+    {"label_04", "combobox_04", 20, 110},
+    {"label_05", "combobox_05", 20, 140},
+    {"label_06", "combobox_06", 20, 170},
+    {"label_07", "combobox_07", 20, 200},
+    {"label_08", "combobox_08", 320, 20},
+    {"label_09", "combobox_09", 320, 50},
+    {"label_10", "combobox_10", 320, 80},
+    {"label_11", "combobox_11", 320, 110},
+    {"label_12", "combobox_12", 320, 140},
+    {"label_datetime", "combobox_14", 320, 170},
+    {"label_13", "combobox_13", 320, 200},
 }};
+
+std::size_t catalogue_index_of(std::string_view combobox)
+{
+    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
+        if (settings::CATALOGUE[i].combobox == combobox)
+            return i;
+    }
+    return settings::SETTING_COUNT;
+}
+
+QString to_qstring(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Opens the drop-down when a read-only box is clicked anywhere, as its arrow does.
+class PopupOnClick : public QObject {
+public:
+    explicit PopupOnClick(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            combo_->showPopup();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox* combo_;
+};
+
+const QString FIRST_RUN_TEXT =
+    QStringLiteral("「ズモレカ」は、複数の画像を並べて Word 文書ファイル（docx）にするソフトです。\n\n"
+                   "基本操作は、画像ファイルをリストに追加して「docx生成」ボタンを押すだけです。"
+                   "完成したdocxファイルはデスクトップに作成されます。");
 
 constexpr int COMBO_CHARS = 25;
 constexpr int WIDE_LABEL_CHARS = 200;
@@ -77,17 +122,18 @@ constexpr int MAX_VISIBLE_ROWS = 10;
 
 } // namespace
 
-ZumorekaApplication::ZumorekaApplication(QWidget& root, const QStringList& arguments, const StartPlaces& places)
-    : QFrame(&root), root_(root)
+ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
+                                         const QStringList& arguments)
+    : QFrame(&root), root_(root), commands_(settings_, store, *this, places)
 {
     root_.setWindowTitle(QStringLiteral("ズモレカ"));
     root_.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(WIDTH, HEIGHT);
-    // A compact font so that the widths in characters fit the fixed window.
+    // A compact font, so that the widths in characters fit the fixed window.
     QFont compact = font();
-    compact.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"), QStringLiteral("Noto Sans CJK JP"),
-                         QStringLiteral("IPAGothic")});
+    compact.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
+                         QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
     compact.setPixelSize(11);
     setFont(compact);
 
@@ -96,6 +142,9 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, const QStringList& argum
     preview_timer_.setSingleShot(true);
     preview_timer_.setInterval(0);
     connect(&preview_timer_, &QTimer::timeout, this, &ZumorekaApplication::show_preview);
+
+    settings::reset_settings(settings_);
+    first_run_ = !settings::load_settings(store, settings_);
 
     create_widgets();
 
@@ -106,6 +155,16 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, const QStringList& argum
     dnd_setup();
     dnd_interval_ = 600;
     dnd_notify(arguments);
+
+    if (first_run_) {
+        root_.show();
+        Dialogs::information(&root_, QStringLiteral("ズモレカ"), FIRST_RUN_TEXT);
+    }
+}
+
+ZumorekaApplication::~ZumorekaApplication()
+{
+    close_progress();
 }
 
 int ZumorekaApplication::char_width() const
@@ -142,24 +201,36 @@ void ZumorekaApplication::create_widgets()
         return button;
     };
 
-    for (std::size_t i = 0; i < combo_places.size(); ++i) {
-        const ComboPlace& place = combo_places[i];
-        add_label(place.label_name, QString::fromUtf8(place.label_text), place.x, place.y);
+    for (const ComboPlace& place : combo_places) {
+        const std::size_t index = catalogue_index_of(place.combobox);
+        const settings::SettingInfo& info = settings::CATALOGUE.at(index);
+        const settings::Setting& setting = settings_[index];
+        add_label(place.label_name, to_qstring(info.label), place.x, place.y);
         auto* combo = new QComboBox(this);
-        combo->setObjectName(QLatin1String(place.combo_name));
-        combo->setEditable(place.editable);
-        combo->setMaxVisibleItems(MAX_VISIBLE_ROWS);
+        combo->setObjectName(QLatin1String(place.combobox));
+        // A read-only box still shows a stored value that is not one of its
+        // rows, so it is an editable box whose text cannot be typed into.
+        combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        if (QLineEdit* edit = combo->lineEdit())
-            edit->setAcceptDrops(false); // files dropped on a box go to the list
+        combo->setMaxVisibleItems(MAX_VISIBLE_ROWS);
+        QLineEdit* edit = combo->lineEdit();
+        edit->setAcceptDrops(false); // files dropped on a box go to the list
+        if (!info.editable) {
+            edit->setReadOnly(true);
+            edit->installEventFilter(new PopupOnClick(combo));
+        }
+        for (const std::string& row : setting.list)
+            combo->addItem(QString::fromStdString(row));
+        combos_[index] = combo;
+        set_combo_text(index, QString::fromStdString(setting.value));
+
         QStyleOptionComboBox option;
         option.initFrom(combo);
-        option.editable = place.editable;
+        option.editable = true;
         const QSize text_size(COMBO_CHARS * cw, combo->fontMetrics().height());
         combo->resize(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text_size, combo).width(),
                       combo->sizeHint().height());
         combo->move(place.x + 100, place.y);
-        combos_[i] = combo;
     }
 
     add_wide_label("label_14",
@@ -225,14 +296,14 @@ void ZumorekaApplication::create_widgets()
     auto* button_04 = add_button("button_04", QStringLiteral("docx生成"), 410, 420, 0);
     auto* button_05 = add_button("button_05", QStringLiteral("終了"), 520, 420, 0);
     auto* button_06 = add_button("button_06", QStringLiteral("設定の初期化"), 510, 270, 0);
-    (void)button_04;
-    (void)button_06;
 
     connect(button_01, &QPushButton::clicked, this, &ZumorekaApplication::commandAddFiles);
     connect(button_02, &QPushButton::clicked, this, &ZumorekaApplication::commandMoveUp);
     connect(button_down, &QPushButton::clicked, this, &ZumorekaApplication::commandMoveDown);
     connect(button_03, &QPushButton::clicked, this, &ZumorekaApplication::commandDeleteItems);
+    connect(button_04, &QPushButton::clicked, this, &ZumorekaApplication::commandOK);
     connect(button_05, &QPushButton::clicked, this, &ZumorekaApplication::commandExit);
+    connect(button_06, &QPushButton::clicked, this, &ZumorekaApplication::commandResetSettings);
     connect(&image_list_.selection(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!changing_list_)
             listbox_on_sel_change();
@@ -241,7 +312,7 @@ void ZumorekaApplication::create_widgets()
     update_count();
 }
 
-void ZumorekaApplication::set_icon(const StartPlaces& places)
+void ZumorekaApplication::set_icon(const GenerationPlaces& places)
 {
     try {
         QString candidate = places.start_dir + QStringLiteral("/ZM.ico");
@@ -402,4 +473,84 @@ void ZumorekaApplication::commandMoveDown()
 void ZumorekaApplication::commandExit()
 {
     root_.close();
+}
+
+// ---- settings commands ----
+
+void ZumorekaApplication::commandOK()
+{
+    // The drop poll waits while a run works; the progress dialog lets paint
+    // events through, and with them timers.
+    drop_timer_.stop();
+    commands_.commandOK();
+    close_progress();
+    drop_timer_.start(dnd_interval_);
+}
+
+void ZumorekaApplication::commandResetSettings()
+{
+    commands_.commandResetSettings();
+}
+
+QString ZumorekaApplication::combo_text(std::size_t catalogue_index) const
+{
+    return combos_.at(catalogue_index)->currentText();
+}
+
+void ZumorekaApplication::set_combo_text(std::size_t catalogue_index, const QString& text)
+{
+    QComboBox* combo = combos_.at(catalogue_index);
+    const int row = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(row);
+    if (row < 0)
+        combo->setEditText(text);
+}
+
+void ZumorekaApplication::show_error(const QString& title, const QString& text)
+{
+    close_progress();
+    Dialogs::error(&root_, title, text);
+}
+
+void ZumorekaApplication::show_info(const QString& title, const QString& text)
+{
+    close_progress();
+    Dialogs::information(&root_, title, text);
+}
+
+void ZumorekaApplication::progress(int done, int total)
+{
+    if (done >= total) {
+        close_progress();
+        return;
+    }
+    if (!progress_) {
+        progress_ = new QDialog(&root_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        progress_->setWindowTitle(QStringLiteral("ズモレカ"));
+        progress_->setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(progress_);
+        progress_text_ = new QLabel(progress_);
+        progress_bar_ = new QProgressBar(progress_);
+        progress_bar_->setTextVisible(false);
+        layout->addWidget(progress_text_);
+        layout->addWidget(progress_bar_);
+        progress_->setFixedWidth(WIDTH / 2);
+        progress_->show();
+    }
+    progress_text_->setText(QStringLiteral("画像を処理しています… %1 / %2").arg(done + 1).arg(total));
+    progress_bar_->setRange(0, total);
+    progress_bar_->setValue(done);
+    // Paint, but take no input: the run goes on inside this call.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ZumorekaApplication::close_progress()
+{
+    if (!progress_)
+        return;
+    progress_->hide();
+    delete progress_;
+    progress_ = nullptr;
+    progress_text_ = nullptr;
+    progress_bar_ = nullptr;
 }

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/generate.h"
+#include "settings/catalogue.h"
+#include "settings/commands.h"
 #include "ui/image_list.h"
 
 class QComboBox;
@@ -17,26 +20,31 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QScrollBar;
+class QDialog;
+class QProgressBar;
 
-// The folders the window looks in for its icon and the template document.
-struct StartPlaces {
-    QString start_dir;      // the folder the program was started from
-    QString executable_dir; // the folder of the running executable
-};
+namespace platform {
+class SettingsStore;
+}
 
 // The content of the main window: a frame that fills the top-level window
-// `root` and holds the controls, the image list with its preview, and the
-// drop queue. Every operation runs on the GUI thread.
-class ZumorekaApplication : public QFrame {
+// `root` and holds the settings, the controls, the image list with its
+// preview, and the drop queue. Every operation runs on the GUI thread.
+class ZumorekaApplication : public QFrame, private CommandView {
 public:
     static constexpr int WIDTH = 620;
     static constexpr int HEIGHT = 460;
     static constexpr int PREVIEW_SIZE = 48;
 
-    // Builds the window content in `root` (title, fixed size, icon), then hands
-    // `arguments` (image paths) to the list. `root` outlives this frame, which
-    // is its child.
-    ZumorekaApplication(QWidget& root, const QStringList& arguments, const StartPlaces& places);
+    // Builds the window content in `root` (title, fixed size, icon) with the
+    // settings that `store` holds, hands `arguments` (image paths) to the list
+    // and, on a first run, shows the introductory box over the shown window.
+    // `root` and `store` outlive this frame, which is a child of `root`.
+    // `places` tells where the icon and the template are looked for, and
+    // where documents go (the desktop folder when `output_dir` is empty).
+    ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
+                        const QStringList& arguments);
+    ~ZumorekaApplication() override;
 
     // The drop bridge: `dnd_notify` offers each path in order to the list;
     // `drop_check` drains the drop queue into it and re-arms itself after
@@ -59,7 +67,15 @@ public:
     void commandMoveDown();
     QStringList get_file_list() const { return image_list_.file_list(); }
 
+    // "docx生成" and "設定の初期化": the settings commands over this window.
+    void commandOK();
+    void commandResetSettings();
     void commandExit();
+
+    // True when the settings key could not be opened at start.
+    bool first_run() const { return first_run_; }
+    const settings::Settings& settings() const { return settings_; }
+    const QString& current_filename() const { return commands_.current_filename(); }
 
     // Draws the preview now if one is due.
     void flush_preview();
@@ -77,12 +93,24 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // CommandView: the commands read and write the combo texts in catalogue order.
+    QString combo_text(std::size_t catalogue_index) const override;
+    void set_combo_text(std::size_t catalogue_index, const QString& text) override;
+    QStringList file_list() const override { return get_file_list(); }
+    void show_error(const QString& title, const QString& text) override;
+    void show_info(const QString& title, const QString& text) override;
+    void progress(int done, int total) override;
+    void close_progress();
+
     void create_widgets();
-    void set_icon(const StartPlaces& places);
+    void set_icon(const GenerationPlaces& places);
     void show_preview();
     int char_width() const;
 
     QWidget& root_;
+    settings::Settings settings_;
+    bool first_run_ = false;
+    SettingsCommands commands_;
     ImageList image_list_;
     QStringList dropped_;
     int dnd_interval_ = 600;
@@ -92,7 +120,10 @@ private:
     // as the user's; each operation refreshes where it should.
     bool changing_list_ = false;
 
-    std::array<QComboBox*, 14> combos_{};
+    std::array<QComboBox*, settings::SETTING_COUNT> combos_{}; // by catalogue index
+    QDialog* progress_ = nullptr;
+    QLabel* progress_text_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
     QLabel* label_17 = nullptr; // the count
     QLabel* label_18 = nullptr; // the preview
     QListView* listbox_01 = nullptr;

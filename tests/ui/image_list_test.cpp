@@ -1,0 +1,171 @@
+#include "ui/image_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/qt_printers.h"
+
+namespace {
+
+// Entries named by one letter each ("ABCD"), a selection named the same way.
+QStringList letters(const std::string& names)
+{
+    QStringList list;
+    for (char c : names)
+        list.append(QString(QChar(c)) + QStringLiteral(".jpg"));
+    return list;
+}
+
+std::string names_of(const QStringList& entries)
+{
+    std::string names;
+    for (const QString& entry : entries)
+        names += entry.at(0).toLatin1();
+    return names;
+}
+
+std::string selected_names(const ImageList& list)
+{
+    std::string names;
+    const QStringList entries = list.file_list();
+    for (int row : list.selected_rows())
+        names += entries.at(row).at(0).toLatin1();
+    return names;
+}
+
+void fill(ImageList& list, const std::string& names, const std::string& selected)
+{
+    for (const QString& path : letters(names))
+        list.insert(path);
+    list.selection().clearSelection();
+    for (char c : selected) {
+        const int row = static_cast<int>(names.find(c));
+        list.selection().select(list.model().index(row), QItemSelectionModel::Select);
+    }
+}
+
+} // namespace
+
+TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
+{
+    struct Case {
+        const char* path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"(C:\pics\PHOTO.JPG)", true},
+        {R"(C:\pics\a.tar.png)", true},
+        {"photo.jpeg", true},
+        {"photo.JPE", true},
+        {"photo.jfif", true},
+        {"photo.Png", true},
+        {"photo.gif", true},
+        {"photo.TIF", true},
+        {"photo.tiff", true},
+        {"photo.bmp", true},
+        {"photo.dib", true},
+        {"/home/me/pics/x.jpg", true},
+        {"relative/dir/y.png", true},
+        {R"(C:\pics\noextension)", false},
+        {R"(C:\pics\.png)", false},
+        {"..png", false},
+        {R"(C:\dir.jpg\file)", false},
+        {"/dir.jpg/file", false},
+        {"photo.jpg.txt", false},
+        {"photo.jpeg2", false},
+        {"photo.", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(is_accepted_image(QString::fromUtf8(c.path)), c.accepted);
+        ImageList list;
+        EXPECT_EQ(list.insert(QString::fromUtf8(c.path)), c.accepted);
+        EXPECT_EQ(list.count(), c.accepted ? 1 : 0);
+    }
+}
+
+TEST(ImageList, KeepsPathsExactlyAndTwiceWhenGivenTwice)
+{
+    ImageList list;
+    const QStringList paths = {R"(C:\pics\PHOTO.JPG)", "./a/../b.png", R"(C:\pics\PHOTO.JPG)", "日本語/写真.jpg"};
+    for (const QString& path : paths)
+        list.insert(path);
+    EXPECT_EQ(list.file_list(), paths);
+}
+
+TEST(ImageList, SelectsTheNewEntryAloneAndClearsTheSelectionOnARejectedPath)
+{
+    ImageList list;
+    fill(list, "AB", "AB");
+    EXPECT_TRUE(list.insert("C.jpg"));
+    EXPECT_EQ(selected_names(list), "C");
+    EXPECT_FALSE(list.insert("notes.txt"));
+    EXPECT_EQ(selected_names(list), "");
+    EXPECT_EQ(names_of(list.file_list()), "ABC");
+}
+
+TEST(ImageList, MovesSelectedEntriesAsABlock)
+{
+    enum Command { up, down };
+    struct Case {
+        const char* selected;
+        Command command;
+        const char* order;
+        const char* selected_after;
+    };
+    const Case cases[] = {
+        {"BD", up, "BADC", "BD"},   {"CD", up, "ACDB", "CD"},     {"AB", down, "CABD", "AB"},
+        {"AC", up, "ABCD", "AC"},   {"D", down, "ABCD", "D"},     {"", up, "ABCD", ""},
+        {"", down, "ABCD", ""},     {"A", up, "ABCD", "A"},       {"AC", down, "BADC", "AC"},
+        {"BC", down, "ADBC", "BC"}, {"ABCD", up, "ABCD", "ABCD"}, {"BD", down, "ABCD", "BD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selected) + (c.command == up ? " up" : " down"));
+        ImageList list;
+        fill(list, "ABCD", c.selected);
+        if (c.command == up)
+            list.move_up();
+        else
+            list.move_down();
+        EXPECT_EQ(names_of(list.file_list()), c.order);
+        EXPECT_EQ(selected_names(list), c.selected_after);
+    }
+}
+
+TEST(ImageList, DeletesTheSelectedEntriesAndCounts)
+{
+    struct Case {
+        const char* selected;
+        const char* left;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"BD", "AC", "全部で2個"},
+        {"A", "BCD", "全部で3個"},
+        {"ABCD", "", ""},
+        {"", "ABCD", "全部で4個"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        ImageList list;
+        fill(list, "ABCD", c.selected);
+        list.delete_selected();
+        EXPECT_EQ(names_of(list.file_list()), c.left);
+        EXPECT_EQ(selected_names(list), "");
+        EXPECT_EQ(list.total_number(), QString::fromUtf8(c.total));
+    }
+}
+
+TEST(ImageList, CountTextIsEmptyOnlyForAnEmptyList)
+{
+    ImageList list;
+    EXPECT_EQ(list.total_number(), QString());
+    list.insert("a.jpg");
+    EXPECT_EQ(list.total_number(), QStringLiteral("全部で1個"));
+    for (int i = 0; i < 9; ++i)
+        list.insert("a.jpg");
+    EXPECT_EQ(list.total_number(), QStringLiteral("全部で10個"));
+}

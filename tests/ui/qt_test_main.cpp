@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ui/dialogs.h"
+
+// Widget tests need one QApplication for the whole run; CTest picks the
+// offscreen platform. No dialog ever waits for a user here.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    Dialogs::answer_in_tests(true);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,617 @@
+#include "ui/zumoreka_application.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "core/image_prep.h"
+#include "platform/testing/scratch_store.h"
+#include "settings/catalogue.h"
+#include "settings/persistence.h"
+#include "tests/ui/qt_printers.h"
+#include "ui/dialogs.h"
+
+using platform::scratch::ScratchStore;
+
+namespace {
+
+const QString CAMERA = QStringLiteral(TESTDATA_DIR "/photos/camera/");
+const QString PHOTO_A = CAMERA + QStringLiteral("Canon_40D.jpg");
+const QString PHOTO_B = CAMERA + QStringLiteral("Nikon_D70.jpg");
+const QString PORTRAIT = QStringLiteral(TESTDATA_DIR "/photos/orientation/Portrait_6.jpg");
+
+const QString FIRST_RUN_TEXT =
+    QStringLiteral("「ズモレカ」は、複数の画像を並べて Word 文書ファイル（docx）にするソフトです。\n\n"
+                   "基本操作は、画像ファイルをリストに追加して「docx生成」ボタンを押すだけです。"
+                   "完成したdocxファイルはデスクトップに作成されます。");
+
+// One window over a settings store of its own, as the program builds it.
+class Window {
+public:
+    explicit Window(ScratchStore& store, const QStringList& arguments = {}, GenerationPlaces places = {})
+        : app(root, store.store(), places, arguments)
+    {
+        root.show(); // lays the controls out, as the program does
+    }
+
+    template <typename T = QWidget> T* find(const char* name)
+    {
+        T* widget = root.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QStringList selected()
+    {
+        QStringList paths;
+        const QStringList entries = app.get_file_list();
+        for (int row : app.image_list().selected_rows())
+            paths.append(entries.at(row));
+        return paths;
+    }
+
+    QString count_text() { return find<QLabel>("label_17")->text(); }
+    bool delete_enabled() { return find<QPushButton>("button_03")->isEnabled(); }
+    QImage preview()
+    {
+        const QPixmap pixmap = find<QLabel>("label_18")->pixmap();
+        return pixmap.isNull() ? QImage() : pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QWidget root;
+    ZumorekaApplication app;
+};
+
+QImage expected_preview(const QString& path)
+{
+    return load_preview(path, QSize(48, 48)).convertToFormat(QImage::Format_RGB32);
+}
+
+// A settings store that already holds a key, so that no first-run box appears.
+class ExistingStore : public ScratchStore {
+public:
+    ExistingStore() { settings::create_settings_key(store()); }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { Dialogs::answer_in_tests(true); }
+    void TearDown() override { EXPECT_TRUE(Dialogs::take_boxes().empty()) << "a message box nobody expected"; }
+
+    ExistingStore store;
+};
+
+} // namespace
+
+TEST_F(WindowTest, ControlsStandAtTheirPlacesWithTheirTexts)
+{
+    struct Control {
+        const char* name;
+        const char* kind;
+        int x;
+        int y;
+        const char* text; // nullptr: not checked here
+    };
+    const Control table[] = {
+        {"label_01", "QLabel", 20, 20, "用紙の向き:"},
+        {"combobox_01", "QComboBox", 120, 20, "(指定なし)"},
+        {"label_02", "QLabel", 20, 50, "１ページの行数:"},
+        {"combobox_02", "QComboBox", 120, 50, "2"},
+        {"label_03", "QLabel", 20, 80, "１ページの列数:"},
+        {"combobox_03", "QComboBox", 120, 80, "2"},
+        {"label_04", "QLabel", 20, 110, "ページ見出し:"},
+        {"combobox_04", "QComboBox", 120, 110, "写真一覧(%N)"},
+        {"label_05", "QLabel", 20, 140, "ページ見出し揃え:"},
+        {"combobox_05", "QComboBox", 120, 140, "中央揃え"},
+        {"label_06", "QLabel", 20, 170, "ページサイズ:"},
+        {"combobox_06", "QComboBox", 120, 170, "(指定なし)"},
+        {"label_07", "QLabel", 20, 200, "画像タイトル:"},
+        {"combobox_07", "QComboBox", 120, 200, "(%N) %F"},
+        {"label_08", "QLabel", 320, 20, "画像の幅(mm):"},
+        {"combobox_08", "QComboBox", 420, 20, "max"},
+        {"label_09", "QLabel", 320, 50, "画像の高さ(mm):"},
+        {"combobox_09", "QComboBox", 420, 50, "max"},
+        {"label_10", "QLabel", 320, 80, "セルの高さ(mm):"},
+        {"combobox_10", "QComboBox", 420, 80, "max"},
+        {"label_11", "QLabel", 320, 110, "フォント名:"},
+        {"combobox_11", "QComboBox", 420, 110, "(指定なし)"},
+        {"label_12", "QLabel", 320, 140, "フォントサイズ(mm):"},
+        {"combobox_12", "QComboBox", 420, 140, "(指定なし)"},
+        {"label_datetime", "QLabel", 320, 170, "日時の種類:"},
+        {"combobox_14", "QComboBox", 420, 170, "撮影日時"},
+        {"label_13", "QLabel", 320, 200, "出力ファイル名:"},
+        {"combobox_13", "QComboBox", 420, 200, "写真一覧-%Y.%m.%d"},
+        {"label_14", "QLabel", 20, 230,
+         "%F:ファイル名, %N:1から連番, %n:0から連番, %Y:西暦年, %m:月, %d:日, %H:時, %M:分, %%:%"},
+        {"label_15", "QLabel", 20, 245, "docx生成の際には、ひな形としてtemplate.docxの設定が使用されます。"},
+        {"label_16", "QLabel", 20, 280, "並べる画像ファイルのリスト: (ファイルドロップが可能です)"},
+        {"label_17", "QLabel", 320, 280, ""},
+        {"label_18", "QLabel", 400, 245, ""},
+        {"group1", "QFrame", 20, 300, nullptr},
+        {"listbox_01", "QListView", 20, 300, nullptr},
+        {"vscrollbar", "QScrollBar", -1, 300, nullptr},
+        {"button_01", "QPushButton", 20, 420, "リストに追加..."},
+        {"button_02", "QPushButton", 140, 420, "↑"},
+        {"button_down", "QPushButton", 200, 420, "↓"},
+        {"button_03", "QPushButton", 280, 420, "選択を削除"},
+        {"button_04", "QPushButton", 410, 420, "docx生成"},
+        {"button_05", "QPushButton", 520, 420, "終了"},
+        {"button_06", "QPushButton", 510, 270, "設定の初期化"},
+    };
+    Window window(store);
+    QStringList created;
+    for (QWidget* child : window.app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        created.append(child->objectName());
+    QStringList expected_order;
+    for (const Control& control : table) {
+        if (std::string(control.name) != "listbox_01" && std::string(control.name) != "vscrollbar")
+            expected_order.append(QLatin1String(control.name));
+    }
+    // Creation order is stacking order: a later control lies above an earlier one.
+    EXPECT_EQ(created, expected_order);
+
+    for (const Control& control : table) {
+        SCOPED_TRACE(control.name);
+        QWidget* widget = window.find(control.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(control.kind)) << widget->metaObject()->className();
+        const QPoint at = widget->mapTo(&window.app, QPoint(0, 0));
+        if (control.x >= 0) {
+            EXPECT_EQ(at.x(), control.x);
+        }
+        EXPECT_EQ(at.y(), control.y);
+        const QString text = control.text ? QString::fromUtf8(control.text) : QString();
+        if (auto* label = qobject_cast<QLabel*>(widget); label && control.text) {
+            EXPECT_EQ(label->text(), text);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && control.text) {
+            EXPECT_EQ(button->text(), text);
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            EXPECT_EQ(combo->currentText(), text);
+        }
+        // Everything is created enabled, except the delete button with nothing selected.
+        EXPECT_EQ(widget->isEnabled(), std::string(control.name) != "button_03");
+    }
+    // The scroll bar stands right of the list, inside the list's frame.
+    EXPECT_EQ(window.find("vscrollbar")->x(), window.find("listbox_01")->width());
+}
+
+TEST_F(WindowTest, SettingBoxesShowTheirListsAndTheCatalogueDecidesWhetherTheyAreTyped)
+{
+    Window window(store);
+    for (const settings::SettingInfo& info : settings::CATALOGUE) {
+        const std::string name(info.combobox);
+        SCOPED_TRACE(name);
+        auto* combo = window.find<QComboBox>(name.c_str());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->maxVisibleItems(), 10);
+        QStringList rows;
+        for (int i = 0; i < combo->count(); ++i)
+            rows.append(combo->itemText(i));
+        QStringList builtin;
+        for (std::string_view row : info.builtin_list)
+            builtin.append(QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size())));
+        EXPECT_EQ(rows, builtin);
+        ASSERT_NE(combo->lineEdit(), nullptr);
+        EXPECT_EQ(combo->lineEdit()->isReadOnly(), !info.editable);
+    }
+    // Four read-only boxes, ten that take typed text.
+    int read_only = 0;
+    for (const settings::SettingInfo& info : settings::CATALOGUE)
+        read_only += info.editable ? 0 : 1;
+    EXPECT_EQ(read_only, 4);
+}
+
+TEST_F(WindowTest, BoxesAreTwentyFiveCharactersWideAndTheListNinetyTwo)
+{
+    Window window(store);
+    const int digit = window.app.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (const settings::SettingInfo& info : settings::CATALOGUE) {
+        const std::string name(info.combobox);
+        auto* combo = window.find<QComboBox>(name.c_str());
+        EXPECT_GE(combo->lineEdit()->width(), 25 * digit - 8) << name;
+        EXPECT_LE(combo->x() + combo->width(), combo->x() < 320 ? 320 : 620) << name;
+    }
+    auto* list = window.find<QListView>("listbox_01");
+    EXPECT_EQ(list->viewport()->width(), 92 * digit);
+    EXPECT_LE(window.find("group1")->geometry().right(), 620);
+    EXPECT_LT(window.find("group1")->geometry().bottom(), 420);
+}
+
+TEST_F(WindowTest, KeyboardFocusFollowsTheTableAndSkipsLabels)
+{
+    Window window(store);
+    const QStringList expected = {"combobox_01", "combobox_02", "combobox_03", "combobox_04", "combobox_05",
+                                  "combobox_06", "combobox_07", "combobox_08", "combobox_09", "combobox_10",
+                                  "combobox_11", "combobox_12", "combobox_14", "combobox_13", "listbox_01",
+                                  "button_01",   "button_02",   "button_down", "button_03",   "button_04",
+                                  "button_05",   "button_06"};
+    QStringList chain;
+    QWidget* first = window.find("combobox_01");
+    QWidget* widget = first;
+    do {
+        // A combo box's text field is part of its box.
+        QWidget* owner = qobject_cast<QLineEdit*>(widget) ? widget->parentWidget() : widget;
+        if (!owner->objectName().isEmpty() && (widget->focusPolicy() & Qt::TabFocus) &&
+            !chain.contains(owner->objectName()))
+            chain.append(owner->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != first && widget != nullptr);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(WindowTest, TopLevelWindowHasTheTitleAndAFixedSize)
+{
+    Window window(store);
+    EXPECT_EQ(window.root.windowTitle(), QStringLiteral("ズモレカ"));
+    EXPECT_EQ(window.root.minimumSize(), QSize(620, 460));
+    EXPECT_EQ(window.root.maximumSize(), QSize(620, 460));
+    EXPECT_FALSE(window.root.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.root.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window.app.geometry(), QRect(0, 0, 620, 460));
+    EXPECT_EQ(ZumorekaApplication::filter(),
+              QStringLiteral("*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff;*.bmp;*.dib"));
+    EXPECT_EQ(window.app.dnd_interval(), 600);
+}
+
+TEST_F(WindowTest, StartsWithAnEmptyListNoCountAndNoDeleting)
+{
+    Window window(store);
+    EXPECT_TRUE(window.app.get_file_list().isEmpty());
+    EXPECT_EQ(window.count_text(), QString());
+    EXPECT_FALSE(window.delete_enabled());
+    EXPECT_TRUE(window.find<QPushButton>("button_02")->isEnabled());
+    EXPECT_TRUE(window.find<QPushButton>("button_down")->isEnabled());
+    EXPECT_TRUE(window.preview().isNull());
+}
+
+TEST_F(WindowTest, CommandLinePathsEnterTheListWithoutAnExistenceTest)
+{
+    const QString missing = QStringLiteral("/no/such/folder/missing.png");
+    Window window(store, {PHOTO_A, missing, PHOTO_B});
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, missing, PHOTO_B}));
+    EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個"));
+    EXPECT_TRUE(window.delete_enabled());
+    window.app.flush_preview();
+    EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
+}
+
+TEST_F(WindowTest, ARejectedLastPathLeavesNothingSelectedAndNoPreview)
+{
+    Window window(store, {PHOTO_A, QStringLiteral("notes.txt")});
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
+    EXPECT_TRUE(window.selected().isEmpty());
+    EXPECT_FALSE(window.delete_enabled());
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で1個"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.preview().isNull());
+}
+
+TEST_F(WindowTest, ABatchOfInsertsDecodesOnlyTheFinalPreview)
+{
+    Window window(store);
+    window.app.insert(PHOTO_A);
+    window.app.insert(PORTRAIT);
+    window.app.insert(PHOTO_B);
+    // Nothing is decoded until the batch is over and the event loop is free.
+    EXPECT_TRUE(window.preview().isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
+
+    // A tall picture previews squeezed to the square, upright.
+    window.app.image_list().selection().select(window.app.image_list().model().index(1),
+                                               QItemSelectionModel::ClearAndSelect);
+    window.app.flush_preview();
+    EXPECT_EQ(window.preview().size(), QSize(48, 48));
+    EXPECT_EQ(window.preview(), expected_preview(PORTRAIT));
+}
+
+TEST_F(WindowTest, APreviewThatFailsShowsNothingAndKeepsTheEntry)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    for (const QString& path : {broken, QStringLiteral("/no/such/file.jpg")}) {
+        SCOPED_TRACE(path.toStdString());
+        Window window(store, {PHOTO_A});
+        window.app.flush_preview();
+        ASSERT_FALSE(window.preview().isNull());
+        window.app.insert(path);
+        window.app.flush_preview();
+        EXPECT_TRUE(window.preview().isNull());
+        EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, path}));
+        EXPECT_TRUE(window.delete_enabled());
+    }
+}
+
+TEST_F(WindowTest, TheUsersSelectionDrivesTheDeleteButtonAndThePreview)
+{
+    Window window(store, {PHOTO_A, PHOTO_B});
+    QItemSelectionModel& selection = window.app.image_list().selection();
+    selection.clearSelection();
+    EXPECT_FALSE(window.delete_enabled());
+    EXPECT_TRUE(window.preview().isNull());
+    selection.select(window.app.image_list().model().index(0), QItemSelectionModel::Select);
+    EXPECT_TRUE(window.delete_enabled());
+    window.app.flush_preview();
+    EXPECT_EQ(window.preview(), expected_preview(PHOTO_A));
+}
+
+TEST_F(WindowTest, DeletingUpdatesCountButtonAndPreview)
+{
+    Window window(store, {PHOTO_A, PHOTO_B, PHOTO_A, PHOTO_B});
+    QItemSelectionModel& selection = window.app.image_list().selection();
+    selection.clearSelection();
+    selection.select(window.app.image_list().model().index(1), QItemSelectionModel::Select);
+    selection.select(window.app.image_list().model().index(3), QItemSelectionModel::Select);
+    window.find<QPushButton>("button_03")->click();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_A}));
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で2個"));
+    EXPECT_FALSE(window.delete_enabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.preview().isNull());
+
+    selection.select(QItemSelection(window.app.image_list().model().index(0), window.app.image_list().model().index(1)),
+                     QItemSelectionModel::Select);
+    window.app.commandDeleteItems();
+    EXPECT_TRUE(window.app.get_file_list().isEmpty());
+    EXPECT_EQ(window.count_text(), QString());
+}
+
+TEST_F(WindowTest, MoveButtonsMoveTheSelectionAndTouchNothingElse)
+{
+    Window window(store, {"A.jpg", "B.jpg", "C.jpg", "D.jpg"});
+    QItemSelectionModel& selection = window.app.image_list().selection();
+    selection.select(window.app.image_list().model().index(1), QItemSelectionModel::ClearAndSelect);
+    window.find<QPushButton>("button_02")->click();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({"B.jpg", "A.jpg", "C.jpg", "D.jpg"}));
+    EXPECT_EQ(window.selected(), QStringList({"B.jpg"}));
+    window.find<QPushButton>("button_down")->click();
+    window.find<QPushButton>("button_down")->click();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({"A.jpg", "C.jpg", "B.jpg", "D.jpg"}));
+    EXPECT_EQ(window.selected(), QStringList({"B.jpg"}));
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で4個"));
+    EXPECT_TRUE(window.delete_enabled());
+
+    selection.clearSelection();
+    window.app.commandMoveUp();
+    window.app.commandMoveDown();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({"A.jpg", "C.jpg", "B.jpg", "D.jpg"}));
+}
+
+TEST_F(WindowTest, AddFilesAsksWithTheTitleFolderAndTwoFileTypes)
+{
+    Window window(store);
+    Dialogs::set_next_file_names({PHOTO_A, QStringLiteral("b.txt")});
+    window.find<QPushButton>("button_01")->click();
+    const std::vector<Dialogs::FileRequest> requests = Dialogs::take_file_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, QStringLiteral("追加する画像ファイル"));
+    EXPECT_EQ(requests[0].folder, QStringLiteral("."));
+    EXPECT_EQ(
+        requests[0].filters,
+        QStringList({QStringLiteral("画像ファイル (*.jpg *.jpeg *.jpe *.jfif *.png *.gif *.tif *.tiff *.bmp *.dib)"),
+                     QStringLiteral("すべてのファイル (*.*)")}));
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
+    EXPECT_TRUE(window.selected().isEmpty());
+    EXPECT_FALSE(window.delete_enabled());
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で1個"));
+
+    Dialogs::set_next_file_names({PHOTO_A, PHOTO_B});
+    window.app.commandAddFiles();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_A, PHOTO_B}));
+    EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
+
+    // A cancelled dialog changes nothing, not even the selection.
+    window.app.commandAddFiles();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_A, PHOTO_B}));
+    EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
+    EXPECT_EQ(Dialogs::take_file_requests().size(), 2u);
+}
+
+namespace {
+
+void drop(QWidget& target, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    // The drag enters first: it makes the frame the drop's target.
+    QDragEnterEvent enter(QPoint(300, 350), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(300, 350), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &event);
+    EXPECT_TRUE(event.isAccepted());
+}
+
+} // namespace
+
+TEST_F(WindowTest, DropsQueueExistingFilesUntilThePoll)
+{
+    QTemporaryDir dir;
+    const QString text_file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(text_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = dir.filePath(QStringLiteral("folder.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
+
+    Window window(store);
+    EXPECT_TRUE(window.app.acceptDrops());
+    drop(window.app, {PHOTO_A, folder, missing, PHOTO_B});
+    drop(window.app, {PORTRAIT, text_file});
+    EXPECT_EQ(window.app.dropped(), QStringList({PHOTO_A, PHOTO_B, PORTRAIT, text_file}));
+    EXPECT_TRUE(window.app.get_file_list().isEmpty());
+
+    window.app.drop_check();
+    EXPECT_TRUE(window.app.dropped().isEmpty());
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_B, PORTRAIT}));
+    // The text file came last: it is turned away and the selection cleared.
+    EXPECT_TRUE(window.selected().isEmpty());
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個"));
+}
+
+TEST_F(WindowTest, TheFirstPollRunsWhenTheEventLoopIsIdle)
+{
+    Window window(store);
+    drop(window.app, {PHOTO_A, PHOTO_B});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_B}));
+    EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
+    window.app.flush_preview();
+    EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
+}
+
+TEST_F(WindowTest, IconIsLookedForInThreePlacesAndAnyFailureIgnored)
+{
+    enum Where { nowhere, start_dir, start_data, exe_data, broken_in_start_dir };
+    struct Case {
+        Where where;
+        bool icon;
+    };
+    const Case cases[] = {
+        {nowhere, false}, {start_dir, true}, {start_data, true}, {exe_data, true}, {broken_in_start_dir, false}};
+    const QString icon_file = QStringLiteral(SOURCE_DIR "/data/ZM.ico");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.where));
+        QTemporaryDir start;
+        QTemporaryDir exe;
+        QDir().mkpath(start.filePath("data"));
+        QDir().mkpath(exe.filePath("data"));
+        if (c.where == start_dir)
+            QFile::copy(icon_file, start.filePath("ZM.ico"));
+        if (c.where == start_data)
+            QFile::copy(icon_file, start.filePath("data/ZM.ico"));
+        if (c.where == exe_data)
+            QFile::copy(icon_file, exe.filePath("data/ZM.ico"));
+        if (c.where == broken_in_start_dir) {
+            QFile broken(start.filePath("ZM.ico"));
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("no icon");
+        }
+        GenerationPlaces places;
+        places.start_dir = start.path();
+        places.executable_dir = exe.path();
+        Window window(store, {}, places);
+        EXPECT_EQ(!window.root.windowIcon().isNull(), c.icon);
+        if (c.icon) {
+            EXPECT_TRUE(window.root.windowIcon().availableSizes().contains(QSize(32, 32)));
+        }
+    }
+}
+
+TEST_F(WindowTest, StoredListsAndValuesFillTheBoxes)
+{
+    {
+        auto writer = store.store().create_for_write();
+        writer->write("gyousuu_value", "5");
+        writer->write("gyousuu_count", "5");
+        for (int i = 0; i < 5; ++i)
+            writer->write("gyousuu_" + std::to_string(i), std::to_string(i + 1));
+        // A read-only box shows a stored value that is none of its rows.
+        writer->write("page_size_value", "Letter");
+        writer->write("page_size_count", "1");
+        writer->write("page_size_0", "A4");
+        ASSERT_TRUE(writer->close());
+    }
+    Window window(store);
+    auto* rows = window.find<QComboBox>("combobox_02");
+    EXPECT_EQ(rows->count(), 5);
+    EXPECT_EQ(rows->itemText(4), QStringLiteral("5"));
+    EXPECT_EQ(rows->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(window.find<QComboBox>("combobox_06")->currentText(), QStringLiteral("Letter"));
+    EXPECT_EQ(window.find<QComboBox>("combobox_06")->count(), 1);
+}
+
+TEST_F(WindowTest, ResetShowsTheDefaultsAndKeepsTheDropDowns)
+{
+    {
+        auto writer = store.store().create_for_write();
+        writer->write("muki_value", "横向き");
+        writer->write("font_name_value", "Arial");
+        writer->write("font_name_count", "1");
+        writer->write("font_name_0", "Arial");
+        ASSERT_TRUE(writer->close());
+    }
+    Window window(store, {PHOTO_A});
+    window.find<QComboBox>("combobox_03")->setEditText(QStringLiteral("7"));
+    window.find<QPushButton>("button_06")->click();
+    const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Dialogs::Kind::Information);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("ズモレカ"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("設定を初期化しました。"));
+    EXPECT_EQ(window.find<QComboBox>("combobox_01")->currentText(), QStringLiteral("(指定なし)"));
+    EXPECT_EQ(window.find<QComboBox>("combobox_03")->currentText(), QStringLiteral("2"));
+    auto* font_name = window.find<QComboBox>("combobox_11");
+    EXPECT_EQ(font_name->currentText(), QStringLiteral("(指定なし)"));
+    ASSERT_EQ(font_name->count(), 1);
+    EXPECT_EQ(font_name->itemText(0), QStringLiteral("Arial"));
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
+    EXPECT_EQ(window.app.settings(), settings::builtin_settings());
+
+    // The built-in state was saved: a new window reads it back.
+    Window next(store);
+    EXPECT_EQ(next.app.settings(), settings::builtin_settings());
+}
+
+TEST_F(WindowTest, ExitClosesTheWindowWithoutSaving)
+{
+    Window window(store);
+    window.find<QComboBox>("combobox_02")->setEditText(QStringLiteral("5"));
+    window.find<QPushButton>("button_05")->click();
+    EXPECT_FALSE(window.root.isVisible());
+    settings::create_settings_key(store.store());
+    Window next(store);
+    EXPECT_EQ(next.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("2"));
+}
+
+TEST(WindowFirstRun, ShowsTheIntroductionOnceTheContentIsInPlaceUntilTheKeyExists)
+{
+    Dialogs::answer_in_tests(true);
+    ScratchStore store;
+    {
+        Window window(store, {PHOTO_A});
+        EXPECT_TRUE(window.app.first_run());
+        const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Dialogs::Kind::Information);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("ズモレカ"));
+        EXPECT_EQ(boxes[0].text, FIRST_RUN_TEXT);
+        EXPECT_TRUE(window.root.isVisible());
+        EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
+        window.app.commandExit();
+    }
+    EXPECT_FALSE(store.exists());
+    // The exit step makes the key, and with it the next start an ordinary one.
+    EXPECT_TRUE(settings::create_settings_key(store.store()));
+    EXPECT_TRUE(store.exists());
+    Window next(store);
+    EXPECT_FALSE(next.app.first_run());
+    EXPECT_TRUE(Dialogs::take_boxes().empty());
+}
