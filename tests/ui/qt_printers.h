@@ -6,12 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Readable failure messages for Qt values.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/package_helpers.h" // PrintTo(QString)
 
+// Readable failure messages for Qt values.
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {
     *out << '{';

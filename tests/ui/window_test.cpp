@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -614,4 +615,108 @@ TEST(WindowFirstRun, ShowsTheIntroductionOnceTheContentIsInPlaceUntilTheKeyExist
     Window next(store);
     EXPECT_FALSE(next.app.first_run());
     EXPECT_TRUE(Dialogs::take_boxes().empty());
+}
+
+namespace {
+
+// Where a generation run of the tests looks and writes: the template the build
+// made (found one level above the start folder, as beside the programs) and a
+// fresh folder in place of the desktop.
+struct RunPlaces {
+    RunPlaces()
+    {
+        places.start_dir = QStringLiteral(BINARY_DIR "/bin");
+        places.output_dir = desktop.path();
+    }
+    QTemporaryDir desktop;
+    GenerationPlaces places;
+};
+
+int pictures_in(const QString& docx)
+{
+    const auto entries = test_support::read_zip(docx);
+    const auto document = test_support::find_entry(entries, QStringLiteral("word/document.xml"));
+    if (!document)
+        return -1;
+    const pugi::xml_document xml = test_support::parse_xml(document->content);
+    return static_cast<int>(xml.select_nodes("//w:drawing").size());
+}
+
+} // namespace
+
+TEST_F(WindowTest, GenerateWritesTheDocumentShowsSuccessAndSavesTheSettings)
+{
+    RunPlaces run;
+    Window window(store, {PHOTO_A, PHOTO_B}, run.places);
+    window.find<QComboBox>("combobox_02")->setEditText(QStringLiteral(" 1 "));
+    window.find<QComboBox>("combobox_03")->setEditText(QStringLiteral("1"));
+    window.find<QComboBox>("combobox_04")->setEditText(QString());
+    window.find<QPushButton>("button_04")->click();
+
+    const QStringList written = QDir(run.desktop.path()).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].endsWith(QStringLiteral(".docx")));
+    EXPECT_TRUE(written[0].startsWith(QStringLiteral("写真一覧-")));
+    EXPECT_EQ(pictures_in(run.desktop.filePath(written[0])), 2);
+    const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Dialogs::Kind::Information);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("ズモレカ"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("デスクトップにファイル「%1」の保存に成功しました。").arg(written[0]));
+    // The boxes show the tidied texts; the untrimmed ones were used and saved.
+    EXPECT_EQ(window.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(window.find<QComboBox>("combobox_04")->currentText(), QStringLiteral("(指定なし)"));
+    // The progress dialog is gone, and the list is as it was.
+    EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
+    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_B}));
+    EXPECT_EQ(window.app.current_filename(), PHOTO_B);
+
+    Window next(store);
+    EXPECT_EQ(next.find<QComboBox>("combobox_02")->currentText(), QStringLiteral(" 1 "));
+    EXPECT_EQ(next.find<QComboBox>("combobox_04")->currentText(), QString());
+    auto* rows = next.find<QComboBox>("combobox_02");
+    EXPECT_EQ(rows->itemText(rows->count() - 1), QStringLiteral(" 1 "));
+}
+
+TEST_F(WindowTest, GenerateReportsFailuresInBoxesAndSavesNothing)
+{
+    struct Case {
+        const char* what;
+        QStringList files;
+        const char* rows;
+        const char* title;
+        QString text;
+    };
+    const QString missing = QStringLiteral("/no/such/folder/missing.jpg");
+    const Case cases[] = {
+        {"rows not a number", {PHOTO_A}, "abc", "ERROR", QStringLiteral("「行数」の欄が間違っています。")},
+        {"empty list", {}, "3", "ERROR: ズモレカ", QStringLiteral("画像ファイルリストが空です。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunPlaces run;
+        Window window(store, c.files, run.places);
+        window.find<QComboBox>("combobox_02")->setEditText(QString::fromUtf8(c.rows));
+        window.app.commandOK();
+        const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Dialogs::Kind::Error);
+        EXPECT_EQ(boxes[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_TRUE(QDir(run.desktop.path()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
+        Window next(store);
+        EXPECT_EQ(next.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("2"));
+    }
+
+    // A picture that cannot be read ends the run with the reader's text.
+    RunPlaces run;
+    Window window(store, {PHOTO_A, missing}, run.places);
+    window.app.commandOK();
+    const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("ERROR: ズモレカ"));
+    EXPECT_TRUE(boxes[0].text.contains(missing)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(QDir(run.desktop.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
 }
