@@ -35,40 +35,48 @@ generate() {
     end=$(date +%s.%N)
     wall_s=$(calc "$end - $start")
     peak_kb=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    cpu_s=$(awk -F': ' '/User time|System time/ { sum += $2 } END { print sum }' "$work/time.txt")
 }
 
 generate 4 # libraries, plugins and photos in the cache
 generate "$half"
-half_wall=$wall_s half_peak=$peak_kb
-# The machine is shared: the best of three runs.
-best_s=
+half_peak=$peak_kb
+# The machine is shared: the best of three runs, by wall time and by processor time.
+best_s= best_cpu_s=
 for run in 1 2 3; do
     generate "$count"
     if [ -z "$best_s" ] || awk "BEGIN { exit !($wall_s < $best_s) }"; then best_s=$wall_s; fi
+    if [ -z "$best_cpu_s" ] || awk "BEGIN { exit !($cpu_s < $best_cpu_s) }"; then best_cpu_s=$cpu_s; fi
 done
-wall_s=$best_s
+wall_s=$best_s cpu_s=$best_cpu_s
 
 # The floor per photo from the preparation benchmark (TurboJPEG decoding once and encoding once),
 # and process_image alone, each summed over the photos of the document.
 "$build/bin/image_prep_bench" --benchmark_min_time=0.5 >"$work/prep.txt" 2>/dev/null
-floor_ms=0 prepare_ms=0
+# Rows "floor/NAME/real_time  30.1 ms  29.9 ms  23": wall and processor milliseconds.
+ms_of() { awk -v n="$1/$2/real_time" -v f="$3" '$1 == n { print $f }' "$work/prep.txt"; }
+floor_ms=0 floor_cpu_ms=0 prepare_ms=0 prepare_cpu_ms=0
 for ((i = 0; i < count; i++)); do
     name=$(basename "${all[i % ${#all[@]}]}")
-    row=$(awk -v n="$name" '$1 == n && NF == 9 { print $2, $3 }' "$work/prep.txt")
-    [ -n "$row" ] || { echo "no floor for $name" >&2; cat "$work/prep.txt" >&2; exit 1; }
-    prepare_ms=$(calc "$prepare_ms + ${row% *}")
-    floor_ms=$(calc "$floor_ms + ${row#* }")
+    [ -n "$(ms_of floor "$name" 2)" ] || { echo "no floor for $name" >&2; cat "$work/prep.txt" >&2; exit 1; }
+    floor_ms=$(calc "$floor_ms + $(ms_of floor "$name" 2)")
+    floor_cpu_ms=$(calc "$floor_cpu_ms + $(ms_of floor "$name" 4)")
+    prepare_ms=$(calc "$prepare_ms + $(ms_of prepare "$name" 2)")
+    prepare_cpu_ms=$(calc "$prepare_cpu_ms + $(ms_of prepare "$name" 4)")
 done
 
 size_mb=$(du -m "$work/bench-$count.docx" | cut -f1)
 printf '\n%d photos from %s (document %s MB)\n' "$count" "$photos" "$size_mb"
-printf '%-28s %10.2f s   (best of 3)\n' "wall time" "$wall_s"
-printf '%-28s %10.1f ms\n' "per photo" "$(calc "$wall_s * 1000 / $count")"
-printf '%-28s %10.2f s\n' "floor (decode + encode)" "$(calc "$floor_ms / 1000")"
-printf '%-28s %10.2f   (goal < 1.3)\n' "ratio" "$(calc "$wall_s * 1000 / $floor_ms")"
-printf '%-28s %10.2f s\n' "process_image alone" "$(calc "$prepare_ms / 1000")"
-printf '%-28s %10.1f ms\n' "the rest, per photo" "$(calc "($wall_s * 1000 - $prepare_ms) / $count")"
-printf '%-28s %10.1f MB (goal < 250)\n' "peak RSS, $count photos" "$(calc "$peak_kb / 1024")"
-printf '%-28s %10.1f MB (%.2f s)\n' "peak RSS, $half photos" "$(calc "$half_peak / 1024")" "$half_wall"
-printf '%-28s %10.2f MB (goal < 1)\n' "growth per 10 photos" \
+printf '%-30s %10s %10s\n' "" "wall" "processor"
+printf '%-30s %10.2f %10.2f s   (best of 3)\n' "zumoreka-cli" "$wall_s" "$cpu_s"
+printf '%-30s %10.1f %10.1f ms\n' "per photo" "$(calc "$wall_s * 1000 / $count")" "$(calc "$cpu_s * 1000 / $count")"
+printf '%-30s %10.2f %10.2f s\n' "floor (decode + encode)" "$(calc "$floor_ms / 1000")" "$(calc "$floor_cpu_ms / 1000")"
+printf '%-30s %10.2f %10.2f     (goal < 1.3)\n' "ratio to the floor" "$(calc "$wall_s * 1000 / $floor_ms")" \
+    "$(calc "$cpu_s * 1000 / $floor_cpu_ms")"
+printf '%-30s %10.2f %10.2f s\n' "process_image alone" "$(calc "$prepare_ms / 1000")" "$(calc "$prepare_cpu_ms / 1000")"
+printf '%-30s %10.1f %10.1f ms\n' "the rest, per photo" "$(calc "($wall_s * 1000 - $prepare_ms) / $count")" \
+    "$(calc "($cpu_s * 1000 - $prepare_cpu_ms) / $count")"
+printf '%-30s %10.1f MB (goal < 250)\n' "peak RSS, $count photos" "$(calc "$peak_kb / 1024")"
+printf '%-30s %10.1f MB\n' "peak RSS, $half photos" "$(calc "$half_peak / 1024")"
+printf '%-30s %10.2f MB (goal < 1)\n' "growth per 10 photos" \
     "$(calc "($peak_kb - $half_peak) / 1024 / ($count - $half) * 10")"
