@@ -4,7 +4,7 @@
 //
 //   cmake -S . -B build -G Ninja -DZUMOREKA_BENCH=ON
 //   cmake --build build --target image_prep_bench
-//   build/bin/image_prep_bench
+//   build/bin/image_prep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "core/errors.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
@@ -85,19 +85,27 @@ void decode_encode_once(benchmark::State& state, const Photo* photo)
     tjDestroy(decoder);
 }
 
-// Keeps the console output and remembers each run's milliseconds per iteration.
+// Keeps the console output and remembers each benchmark's milliseconds per
+// iteration: the median when repetitions are asked for, else the one run.
 class Collector : public benchmark::ConsoleReporter {
 public:
     Collector() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                ms[run.run_name.function_name] = run.real_accumulated_time * 1e3 / double(run.iterations);
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                single[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> ms;
+    double ms(const std::string& name) { return median.count(name) ? median[name] : single[name]; }
+
+private:
+    std::map<std::string, double> median, single;
 };
 
 } // namespace
@@ -125,7 +133,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    Collector collector; // plain text: the figures are meant to be copied into notes
+    Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     std::printf("\n%-24s %10s %10s %7s   %9s %9s %9s %9s %9s\n", "photo", "prepare", "floor", "ratio", "decoded",
@@ -134,8 +142,8 @@ int main(int argc, char** argv)
                 "MB");
     const QString peak_tool = QCoreApplication::applicationDirPath() + QStringLiteral("/image_prep_peak");
     for (const Photo& photo : photos) {
-        const double prepare_ms = collector.ms["prepare/" + photo.name];
-        const double floor_ms = collector.ms["floor/" + photo.name];
+        const double prepare_ms = collector.ms("prepare/" + photo.name);
+        const double floor_ms = collector.ms("floor/" + photo.name);
         QProcess peak;
         peak.start(peak_tool, {photo.path});
         peak.waitForFinished(-1);
