@@ -535,11 +535,12 @@ void ZumorekaApplication::progress(int done, int total)
         layout->addWidget(progress_text_);
         layout->addWidget(progress_bar_);
         progress_->setFixedWidth(WIDTH / 2);
-        progress_->show();
     }
     progress_text_->setText(QStringLiteral("画像を処理しています… %1 / %2").arg(done + 1).arg(total));
     progress_bar_->setRange(0, total);
     progress_bar_->setValue(done);
+    if (!progress_->isVisible())
+        progress_->show();
     // Paint, but take no input: the run goes on inside this call.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -632,6 +632,32 @@ struct RunPlaces {
     GenerationPlaces places;
 };
 
+// Records each dialog that shows up over the window while a run works.
+class ShownDialogs : public QObject {
+public:
+    ShownDialogs() { qApp->installEventFilter(this); }
+    ~ShownDialogs() override { qApp->removeEventFilter(this); }
+
+    struct Shown {
+        QString title;
+        QString text;
+        Qt::WindowModality modality;
+    };
+    std::vector<Shown> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+                const auto* label = dialog->findChild<QLabel*>();
+                shown.push_back({dialog->windowTitle(), label ? label->text() : QString(), dialog->windowModality()});
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 int pictures_in(const QString& docx)
 {
     const auto entries = test_support::read_zip(docx);
@@ -651,7 +677,14 @@ TEST_F(WindowTest, GenerateWritesTheDocumentShowsSuccessAndSavesTheSettings)
     window.find<QComboBox>("combobox_02")->setEditText(QStringLiteral(" 1 "));
     window.find<QComboBox>("combobox_03")->setEditText(QStringLiteral("1"));
     window.find<QComboBox>("combobox_04")->setEditText(QString());
+    ShownDialogs dialogs;
     window.find<QPushButton>("button_04")->click();
+
+    // While the run worked, a modal dialog counted the pictures.
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("ズモレカ"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("画像を処理しています… 1 / 2"));
+    EXPECT_NE(dialogs.shown[0].modality, Qt::NonModal);
 
     const QStringList written = QDir(run.desktop.path()).entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
