@@ -1,0 +1,83 @@
+// The window's two costly moments: the 48×48 preview of a large photo, and
+// 200 photos added in one batch (inserts, count, and the one preview that the
+// batch leaves to draw). Goals: under 40 ms and under 1 s.
+//
+//   cmake -S . -B build -G Ninja -DZUMOREKA_BENCH=ON
+//   cmake --build build --target ui_bench
+//   QT_QPA_PLATFORM=offscreen build/bin/ui_bench
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "core/image_prep.h"
+#include "platform/settings_store.h"
+#include "settings/persistence.h"
+#include "ui/dialogs.h"
+#include "ui/zumoreka_application.h"
+
+namespace {
+
+// A 9.1-megapixel JPEG (4608×1976), and the camera photos beside the large ones.
+const QString LARGE_PHOTO = QStringLiteral(BENCH_PHOTOS "/HMD_Nokia_8.3_5G.jpg");
+const QString CAMERA = QStringLiteral(BENCH_PHOTOS "/../camera");
+
+void preview_of_a_large_photo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage preview = load_preview(LARGE_PHOTO, QSize(48, 48));
+        benchmark::DoNotOptimize(preview);
+    }
+}
+BENCHMARK(preview_of_a_large_photo)->Unit(benchmark::kMillisecond);
+
+void two_hundred_photos_in_one_batch(benchmark::State& state)
+{
+    QStringList photos;
+    for (const QFileInfo& info : QDir(CAMERA).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        photos.append(info.filePath());
+    QStringList batch;
+    while (batch.size() < 200)
+        batch.append(photos.at(batch.size() % photos.size()));
+
+    QTemporaryDir folder;
+    auto store = platform::settings_store_at(folder.filePath(QStringLiteral("Velmoria")).toStdString(), "Zumoreka");
+    settings::create_settings_key(*store);
+    QWidget root;
+    ZumorekaApplication window(root, *store, GenerationPlaces{}, {});
+    root.show();
+    QApplication::processEvents();
+
+    for (auto _ : state) {
+        window.dnd_notify(batch);
+        window.flush_preview();
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        window.image_list().selection().select(
+            QItemSelection(window.image_list().model().index(0), window.image_list().model().index(199)),
+            QItemSelectionModel::ClearAndSelect);
+        window.commandDeleteItems();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(two_hundred_photos_in_one_batch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Dialogs::answer_in_tests(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
