@@ -52,34 +52,33 @@ QString usage()
     for (const settings::SettingInfo& info : settings::CATALOGUE)
         names += QStringLiteral("  %1  %2\n").arg(from_utf8(info.base_name), -17).arg(from_utf8(info.label));
     return QStringLiteral(
-               "Usage: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
+               "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
                "\n"
-               "Writes one photo sheet (a .docx) of the IMAGEs, in order, as the window program's \"docx生成\" does.\n"
+               "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
                "\n"
-               "  --defaults         start from the built-in settings instead of the saved ones\n"
-               "  --set NAME=VALUE   use VALUE for the setting NAME (see below); may be repeated\n"
-               "  --template PATH    the template document (default: template.docx beside the start\n"
-               "                     folder, in its parent, or in the parent of the program's folder)\n"
-               "  --output-dir DIR   where the document goes (default: the desktop folder)\n"
-               "  --help             this text\n"
+               "  --defaults         保存された設定ではなく、初期設定から始める\n"
+               "  --set NAME=VALUE   設定 NAME（下記）に VALUE を使う。繰り返し指定できる\n"
+               "  --template PATH    ひな形の文書（既定: 開始フォルダー、その親、プログラムのフォルダーの親の\n"
+               "                     template.docx）\n"
+               "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
+               "  --help             この説明\n"
                "\n"
-               "Settings start from the saved ones (the built-in ones when none are saved); the tool never\n"
-               "saves them. %1 means \"not specified\". The numeric settings are checked as in the window.\n"
+               "設定は保存されたもの（なければ初期設定）から始まり、このツールは設定を保存しません。\n"
+               "%1 は「指定なし」です。数値の設定はウィンドウと同じく検査されます。\n"
                "\n"
-               "NAME is one of:\n"
+               "NAME:\n"
                "%2"
                "\n"
-               "Exit status: 0 with the document's full path on standard output; 2 when a setting fails\n"
-               "the input check; 1 when the run fails (missing template, unreadable picture, save failure);\n"
-               "64 for a usage error. Messages go to standard error, with a progress line per picture when\n"
-               "standard error is a terminal.\n")
+               "終了コード: 0 成功（標準出力に文書のフルパス）、2 設定の検査に失敗、1 生成に失敗\n"
+               "（ひな形がない、画像を読めない、保存できない）、64 使い方の誤り。メッセージは標準エラー\n"
+               "に出し、標準エラーが端末のときは画像ごとに進み具合を表示します。\n")
         .arg(from_utf8(settings::NOSPEC), names);
 }
 
 int usage_error(const QString& text)
 {
     err() << "zumoreka-cli: " << text << "\n"
-          << "Try 'zumoreka-cli --help'.\n";
+          << "詳しくは 'zumoreka-cli --help' を参照してください。\n";
     err().flush();
     return EXIT_USAGE;
 }
@@ -168,15 +167,15 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
         }
         if (name == u"--defaults") {
             if (value)
-                return QStringLiteral("--defaults takes no value");
+                return QStringLiteral("--defaults に値は付けられません。");
             options.defaults = true;
             continue;
         }
         if (name != u"--set" && name != u"--template" && name != u"--output-dir")
-            return QStringLiteral("unknown option %1").arg(name);
+            return QStringLiteral("不明なオプションです: %1").arg(name);
         if (!value) {
             if (i + 1 >= arguments.size())
-                return QStringLiteral("%1 needs a value").arg(name);
+                return QStringLiteral("%1 には値が必要です。").arg(name);
             value = arguments[++i];
         }
         if (name == u"--template") {
@@ -186,7 +185,7 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
         } else {
             const qsizetype equals = value->indexOf(u'=');
             if (equals <= 0)
-                return QStringLiteral("--set needs NAME=VALUE, not \"%1\"").arg(*value);
+                return QStringLiteral("--set には NAME=VALUE の形で指定してください（「%1」）。").arg(*value);
             options.sets.emplace_back(value->left(equals), value->mid(equals + 1));
         }
     }
@@ -231,7 +230,7 @@ int main(int argc, char* argv[])
     for (const auto& [name, value] : options.sets) {
         const std::optional<std::size_t> index = catalogue_index(name);
         if (!index)
-            return usage_error(QStringLiteral("unknown setting %1").arg(name));
+            return usage_error(QStringLiteral("不明な設定名です: %1").arg(name));
         current[*index].value = value.toStdString();
     }
 

@@ -263,7 +263,7 @@ pugi::xml_document parse_part(const QByteArray& data, const QString& part_name)
     const pugi::xml_parse_result result =
         document.load_buffer(data.constData(), static_cast<size_t>(data.size()), PARSE_OPTIONS);
     if (!result)
-        throw Error(QStringLiteral("The part %1 is not well-formed XML: %2 at offset %3")
+        throw Error(QStringLiteral("部品 %1 のXMLが壊れています: %2（位置 %3）")
                         .arg(part_name, QString::fromUtf8(result.description()))
                         .arg(result.offset));
     return document;
@@ -394,7 +394,7 @@ struct Document::Impl {
         while (last && last.type() != pugi::node_element)
             last = last.previous_sibling();
         if (!last || local_name(last.name()) != "sectPr" || prefix_of(last.name()) != w)
-            throw Error(QStringLiteral("The document body has no final section properties"));
+            throw Error(QStringLiteral("文書の本文に最後のセクション設定がありません。"));
         return last;
     }
 
@@ -410,11 +410,11 @@ struct Document::Impl {
             const QString part = resolve_target(folder_of(main_part), from_xml(relation.attribute("Target").value()));
             const std::optional<long long> index = archive->find(part);
             if (!index)
-                throw Error(QStringLiteral("The styles part %1 is missing").arg(part));
+                throw Error(QStringLiteral("スタイルの部品 %1 がありません。").arg(part));
             styles = parse_part(archive->read(*index), part);
             sw = root_prefix(styles.document_element(), W_NS);
             if (sw.empty() || local_name(styles.document_element().name()) != "styles")
-                throw Error(QStringLiteral("The part %1 holds no styles").arg(part));
+                throw Error(QStringLiteral("部品 %1 にスタイルがありません。").arg(part));
             return;
         }
     }
@@ -522,7 +522,7 @@ std::unique_ptr<Document> Document::open(QByteArray package)
     // The main part, through the package relationships.
     const std::optional<long long> package_rels = archive.find(QStringLiteral("_rels/.rels"));
     if (!package_rels)
-        throw Error(QStringLiteral("The package has no relationships part"));
+        throw Error(QStringLiteral("パッケージにリレーションシップの部品がありません。"));
     const pugi::xml_document package_relations = parse_part(archive.read(*package_rels), QStringLiteral("_rels/.rels"));
     for (pugi::xml_node relation : package_relations.document_element().children()) {
         if (std::string_view(relation.attribute("Type").value()) == REL_OFFICE_DOCUMENT) {
@@ -531,17 +531,17 @@ std::unique_ptr<Document> Document::open(QByteArray package)
         }
     }
     if (impl->main_part.isEmpty())
-        throw Error(QStringLiteral("The package names no main document part"));
+        throw Error(QStringLiteral("パッケージに本文の部品が指定されていません。"));
     const std::optional<long long> main_index = archive.find(impl->main_part);
     if (!main_index)
-        throw Error(QStringLiteral("The main document part %1 is missing").arg(impl->main_part));
+        throw Error(QStringLiteral("本文の部品 %1 がありません。").arg(impl->main_part));
     impl->main_index = *main_index;
     impl->main_part = archive.entry_name(*main_index);
 
     // Its content type: a template becomes a document; macros are refused.
     const std::optional<long long> types_index = archive.find(QStringLiteral("[Content_Types].xml"));
     if (!types_index)
-        throw Error(QStringLiteral("The package has no content types"));
+        throw Error(QStringLiteral("パッケージにコンテンツタイプがありません。"));
     impl->content_types_index = *types_index;
     impl->content_types = parse_part(archive.read(*types_index), QStringLiteral("[Content_Types].xml"));
     pugi::xml_node main_override;
@@ -555,7 +555,7 @@ std::unique_ptr<Document> Document::open(QByteArray package)
         main_override.attribute("ContentType").set_value(CT_DOCUMENT);
         impl->content_types_changed = true;
     } else if (main_type != CT_DOCUMENT) {
-        throw Error(QStringLiteral("The main part has the content type \"%1\", not that of a Word document")
+        throw Error(QStringLiteral("本文の部品のコンテンツタイプ「%1」はWord文書のものではありません。")
                         .arg(from_xml(std::string(main_type).c_str())));
     }
 
@@ -563,10 +563,10 @@ std::unique_ptr<Document> Document::open(QByteArray package)
     pugi::xml_node root = impl->main.document_element();
     impl->w = root_prefix(root, W_NS);
     if (impl->w.empty() || local_name(root.name()) != "document")
-        throw Error(QStringLiteral("The main part %1 is not a WordprocessingML document").arg(impl->main_part));
+        throw Error(QStringLiteral("本文の部品 %1 はWord文書ではありません。").arg(impl->main_part));
     impl->body = root.child(impl->wn("body").c_str());
     if (!impl->body)
-        throw Error(QStringLiteral("The document has no body"));
+        throw Error(QStringLiteral("文書に本文がありません。"));
     impl->r = bind_prefix(root, R_NS, "r");
     impl->wp = bind_prefix(root, WP_NS, "wp");
     impl->a = bind_prefix(root, A_NS, "a");
@@ -702,20 +702,20 @@ Picture Document::add_picture_file(const QString& path)
     const QString format = picture_format(file.read(16));
     file.close();
     if (format.isEmpty())
-        throw Error(QStringLiteral("%1 is not a JPEG, PNG, GIF, TIFF or BMP picture").arg(path));
+        throw Error(QStringLiteral("%1 はJPEG・PNG・GIF・TIFF・BMPのどの画像でもありません。").arg(path));
 
     if (!impl_->spool) {
         impl_->spool = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX"));
         if (!impl_->spool->isValid()) {
             const QString text = impl_->spool->errorString();
             impl_->spool.reset();
-            throw Error(QStringLiteral("No temporary folder for pictures: %1").arg(text));
+            throw Error(QStringLiteral("画像の一時フォルダーを作れません: %1").arg(text));
         }
     }
     const int number = ++impl_->media_count;
     const QString spooled = impl_->spool->filePath(QStringLiteral("%1.%2").arg(number).arg(format));
     if (!file.rename(spooled))
-        throw Error(QStringLiteral("%1 cannot be moved to %2: %3").arg(path, spooled, file.errorString()));
+        throw Error(QStringLiteral("%1 を %2 へ移せません: %3").arg(path, spooled, file.errorString()));
 
     // A part name the template does not use yet.
     const QString folder = folder_of(impl_->main_part);
@@ -844,7 +844,7 @@ void Run::add_page_break()
 void Run::add_picture(const Picture& picture, long long cx, long long cy, const QString& description)
 {
     if (cx < 1 || cy < 1 || cx > MAX_EMU || cy > MAX_EMU)
-        throw Error(QStringLiteral("A picture extent of %1 x %2 EMU is out of range").arg(cx).arg(cy));
+        throw Error(QStringLiteral("画像の大きさ %1 × %2 EMU は扱える範囲を超えています。").arg(cx).arg(cy));
     Document::Impl& impl = *document_->impl_;
     const long long id = impl.take_drawing_id();
     const std::string descr = xml_text(description);
@@ -937,7 +937,7 @@ Cell Row::cell(int index)
         if (i++ == index)
             return Cell(document_, cell);
     }
-    throw Error(QStringLiteral("The row has no cell %1").arg(index));
+    throw Error(QStringLiteral("表の行にセル %1 がありません。").arg(index));
 }
 
 Row Table::append_row()
@@ -971,7 +971,7 @@ Row Table::row(int index)
         if (i++ == index)
             return Row(document_, row);
     }
-    throw Error(QStringLiteral("The table has no row %1").arg(index));
+    throw Error(QStringLiteral("表に行 %1 がありません。").arg(index));
 }
 
 } // namespace docx

@@ -209,7 +209,7 @@ SourceArchive::SourceArchive(const QByteArray& bytes)
     if (archive_ == nullptr) {
         const QString text = zip_error_text(&error);
         zip_error_fini(&error);
-        throw Error(QStringLiteral("The package cannot be read: %1").arg(text));
+        throw Error(QStringLiteral("パッケージを読めません: %1").arg(text));
     }
     zip_error_fini(&error);
 }
@@ -249,20 +249,20 @@ QByteArray SourceArchive::read(long long index) const
     const QString name = entry_name(index);
     zip_stat_t stat;
     if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw Error(QStringLiteral("The part %1 cannot be read: %2").arg(name, archive_error_text(archive)));
+        throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, archive_error_text(archive)));
     // Parts read into memory are XML; anything this large is not a document part.
     constexpr zip_uint64_t max_part = 512ULL * 1024 * 1024;
     if (stat.size > max_part)
-        throw Error(QStringLiteral("The part %1 is too large").arg(name));
+        throw Error(QStringLiteral("部品 %1 が大きすぎます。").arg(name));
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr)
-        throw Error(QStringLiteral("The part %1 cannot be read: %2").arg(name, archive_error_text(archive)));
+        throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, archive_error_text(archive)));
     QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
     const zip_int64_t got = zip_fread(file, data.data(), stat.size);
     const QString file_error = zip_error_text(zip_file_get_error(file));
     zip_fclose(file);
     if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
-        throw Error(QStringLiteral("The part %1 cannot be read: %2").arg(name, file_error));
+        throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, file_error));
     return data;
 }
 
@@ -281,7 +281,7 @@ void write_archive(const QString& path, const SourceArchive& source, const std::
     if (archive == nullptr) {
         const QString text = zip_error_text(&error);
         zip_error_fini(&error);
-        throw Error(QStringLiteral("%1 cannot be written: %2").arg(path, text));
+        throw Error(QStringLiteral("%1 に書き込めません: %2").arg(path, text));
     }
     zip_error_fini(&error);
 
@@ -297,7 +297,7 @@ void write_archive(const QString& path, const SourceArchive& source, const std::
     if (failure.isEmpty())
         failure = sink.failure.isEmpty() ? archive_error_text(archive) : sink.failure;
     zip_discard(archive);
-    throw Error(QStringLiteral("%1 cannot be written: %2").arg(path, failure));
+    throw Error(QStringLiteral("%1 に書き込めません: %2").arg(path, failure));
 }
 
 } // namespace docx::zip_io

@@ -77,19 +77,20 @@ TEST_F(Cli, UsageErrors)
         QStringList arguments;
         const char* message;
     } cases[] = {
-        {{"--bogus", camera("Canon_40D.jpg")}, "unknown option --bogus"},
-        {{"--set", "rows=3", camera("Canon_40D.jpg")}, "unknown setting rows"},
-        {{"--set", "gyousuu", camera("Canon_40D.jpg")}, "--set needs NAME=VALUE, not \"gyousuu\""},
-        {{"--set", "=3", camera("Canon_40D.jpg")}, "--set needs NAME=VALUE, not \"=3\""},
-        {{camera("Canon_40D.jpg"), "--template"}, "--template needs a value"},
-        {{"--defaults=yes"}, "--defaults takes no value"},
+        {{"--bogus", camera("Canon_40D.jpg")}, "不明なオプションです: --bogus"},
+        {{"--set", "rows=3", camera("Canon_40D.jpg")}, "不明な設定名です: rows"},
+        {{"--set", "gyousuu", camera("Canon_40D.jpg")},
+         "--set には NAME=VALUE の形で指定してください（「gyousuu」）。"},
+        {{"--set", "=3", camera("Canon_40D.jpg")}, "--set には NAME=VALUE の形で指定してください（「=3」）。"},
+        {{camera("Canon_40D.jpg"), "--template"}, "--template には値が必要です。"},
+        {{"--defaults=yes"}, "--defaults に値は付けられません。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         const Result result = run(c.arguments);
         EXPECT_EQ(result.status, 64);
         EXPECT_EQ(result.err, QStringLiteral("zumoreka-cli: ") + QString::fromUtf8(c.message) +
-                                  QStringLiteral("\nTry 'zumoreka-cli --help'.\n"));
+                                  QStringLiteral("\n詳しくは 'zumoreka-cli --help' を参照してください。\n"));
         EXPECT_TRUE(result.out.isEmpty());
     }
 }

@@ -354,21 +354,21 @@ TEST(DocxOpen, RefusesWhatIsNoWordDocument)
         QByteArray package;
         const char* error;
     } cases[] = {
-        {"not a zip", "PK but not really a zip", "The package cannot be read: Not a zip archive"},
-        {"empty", QByteArray(), "The package has no relationships part"},
+        {"not a zip", "PK but not really a zip", "パッケージを読めません: Not a zip archive"},
+        {"empty", QByteArray(), "パッケージにリレーションシップの部品がありません。"},
         {"no package relationships", without_part(QStringLiteral("_rels/.rels")),
-         "The package has no relationships part"},
+         "パッケージにリレーションシップの部品がありません。"},
         {"no main part", without_part(QStringLiteral("word/document.xml")),
-         "The main document part word/document.xml is missing"},
+         "本文の部品 word/document.xml がありません。"},
         {"macro-enabled", with_part(QStringLiteral("[Content_Types].xml"), macro_types),
-         "The main part has the content type \"application/vnd.ms-word.document.macroEnabled.main+xml\", not that "
-         "of a Word document"},
+         "本文の部品のコンテンツタイプ「application/"
+         "vnd.ms-word.document.macroEnabled.main+xml」はWord文書のものではありません。"},
         {"broken XML", with_part(QStringLiteral("word/document.xml"), "<w:document"),
-         "The part word/document.xml is not well-formed XML: Error parsing start element tag at offset 10"},
+         "部品 word/document.xml のXMLが壊れています: Error parsing start element tag（位置 10）"},
         {"spreadsheet root", with_part(QStringLiteral("word/document.xml"), "<worksheet/>"),
-         "The main part word/document.xml is not a WordprocessingML document"},
+         "本文の部品 word/document.xml はWord文書ではありません。"},
         {"no body", with_part(QStringLiteral("word/document.xml"), "<w:document " + W_DECLARATIONS + "/>"),
-         "The document has no body"},
+         "文書に本文がありません。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,8 +418,8 @@ TEST(DocxSection, ReadsMeasuresAndRequiresAFinalSection)
 
     for (const QByteArray& body_end : {QByteArray(), QByteArray("<w:sectPr/><w:p/>")}) {
         const auto document = with_section(body_end);
-        EXPECT_EQ(error_of([&] { document->section(); }), "The document body has no final section properties");
-        EXPECT_EQ(error_of([&] { document->clear_body(); }), "The document body has no final section properties");
+        EXPECT_EQ(error_of([&] { document->section(); }), "文書の本文に最後のセクション設定がありません。");
+        EXPECT_EQ(error_of([&] { document->clear_body(); }), "文書の本文に最後のセクション設定がありません。");
     }
 }
 
@@ -497,14 +497,15 @@ TEST(DocxPicture, RefusesUnknownFormatsAndExtentsOutOfRange)
     file.write("not a picture");
     file.close();
     EXPECT_EQ(error_of([&] { document->add_picture_file(text_file); }),
-              (text_file + " is not a JPEG, PNG, GIF, TIFF or BMP picture").toStdString());
+              (text_file + " はJPEG・PNG・GIF・TIFF・BMPのどの画像でもありません。").toStdString());
     EXPECT_TRUE(QFile::exists(text_file));
 
     const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
     docx::Run run = document->append_paragraph().append_run();
     for (const auto& [cx, cy] : {std::pair{0LL, 1LL}, {1LL, 0LL}, {docx::MAX_EMU + 1, 1LL}}) {
-        EXPECT_EQ(error_of([&] { run.add_picture(picture, cx, cy, "a"); }),
-                  QStringLiteral("A picture extent of %1 x %2 EMU is out of range").arg(cx).arg(cy).toStdString());
+        EXPECT_EQ(
+            error_of([&] { run.add_picture(picture, cx, cy, "a"); }),
+            QStringLiteral("画像の大きさ %1 × %2 EMU は扱える範囲を超えています。").arg(cx).arg(cy).toStdString());
     }
     EXPECT_EQ(error_of([&] { run.add_picture(picture, docx::MAX_EMU, 1, "a"); }), "(no error)");
 }
@@ -575,7 +576,7 @@ TEST_F(DocxSave, FailureLeavesTheOldFileAndNoTemporaryFiles)
         ASSERT_EQ(spooled.size(), 1);
         ASSERT_TRUE(QFile::remove(temp_.filePath(spooled.front())));
         const std::string error = error_of([&] { document->save(path); });
-        EXPECT_TRUE(error.starts_with(path.toStdString() + " cannot be written: ")) << error;
+        EXPECT_TRUE(error.starts_with(path.toStdString() + " に書き込めません: ")) << error;
         EXPECT_EQ(read_file(path), QByteArray("an older document"));
         EXPECT_EQ(files_below(output_.path()), QStringList{QStringLiteral("out.docx")});
     }
@@ -590,7 +591,7 @@ TEST_F(DocxSave, FailsWhenAFolderStandsInTheWay)
         auto document = docx::Document::open(built_template());
         document->add_picture_file(write_picture(output_.path(), QStringLiteral("a.png"), "PNG"));
         const std::string error = error_of([&] { document->save(path); });
-        EXPECT_TRUE(error.starts_with(path.toStdString() + " cannot be written: ")) << error;
+        EXPECT_TRUE(error.starts_with(path.toStdString() + " に書き込めません: ")) << error;
         EXPECT_TRUE(error.find("directory") != std::string::npos) << error;
         EXPECT_TRUE(QFileInfo(path).isDir());
         EXPECT_TRUE(files_below(output_.path()).isEmpty());
