@@ -13,7 +13,7 @@ std::vector<Dialogs::FileRequest> Dialogs::file_requests;
 void Dialogs::information(QWidget* parent, const QString& title, const QString& text)
 {
     if (answering) {
-        boxes.push_back({Kind::Information, title, text});
+        boxes.push_back({Kind::Information, title, text, parent && parent->window()->isVisible()});
         return;
     }
     QMessageBox::information(parent, title, text);
@@ -22,7 +22,7 @@ void Dialogs::information(QWidget* parent, const QString& title, const QString& 
 void Dialogs::error(QWidget* parent, const QString& title, const QString& text)
 {
     if (answering) {
-        boxes.push_back({Kind::Error, title, text});
+        boxes.push_back({Kind::Error, title, text, parent && parent->window()->isVisible()});
         return;
     }
     QMessageBox::critical(parent, title, text);

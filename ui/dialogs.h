@@ -18,6 +18,7 @@ public:
         Kind kind;
         QString title;
         QString text;
+        bool over_visible_window; // the parent window was on screen when the box came
     };
 
     struct FileRequest {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -212,6 +213,12 @@ TEST_F(WindowTest, SettingBoxesShowTheirListsAndTheCatalogueDecidesWhetherTheyAr
         EXPECT_EQ(rows, builtin);
         ASSERT_NE(combo->lineEdit(), nullptr);
         EXPECT_EQ(combo->lineEdit()->isReadOnly(), !info.editable);
+        // A click on a read-only box's text opens its drop-down, as its arrow does.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), combo->lineEdit()->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(combo->lineEdit(), &press);
+        EXPECT_EQ(combo->view()->isVisible(), !info.editable);
+        combo->hidePopup();
     }
     // Four read-only boxes, ten that take typed text.
     int read_only = 0;
@@ -441,10 +448,10 @@ void drop(QWidget& target, const QStringList& paths)
         urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
     // The drag enters first: it makes the frame the drop's target.
-    QDragEnterEvent enter(QPoint(300, 350), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &enter);
     EXPECT_TRUE(enter.isAccepted());
-    QDropEvent event(QPointF(300, 350), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &event);
     EXPECT_TRUE(event.isAccepted());
 }
@@ -464,8 +471,10 @@ TEST_F(WindowTest, DropsQueueExistingFilesUntilThePoll)
 
     Window window(store);
     EXPECT_TRUE(window.app.acceptDrops());
-    drop(window.app, {PHOTO_A, folder, missing, PHOTO_B});
-    drop(window.app, {PORTRAIT, text_file});
+    // Drops over the list and over a box that takes typed text reach the frame too.
+    drop(*window.find<QListView>("listbox_01")->viewport(), {PHOTO_A, folder, missing, PHOTO_B});
+    drop(*window.find<QComboBox>("combobox_02")->lineEdit(), {PORTRAIT, text_file});
+    EXPECT_EQ(window.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("2"));
     EXPECT_EQ(window.app.dropped(), QStringList({PHOTO_A, PHOTO_B, PORTRAIT, text_file}));
     EXPECT_TRUE(window.app.get_file_list().isEmpty());
 
@@ -604,7 +613,7 @@ TEST(WindowFirstRun, ShowsTheIntroductionOnceTheContentIsInPlaceUntilTheKeyExist
         EXPECT_EQ(boxes[0].kind, Dialogs::Kind::Information);
         EXPECT_EQ(boxes[0].title, QStringLiteral("ズモレカ"));
         EXPECT_EQ(boxes[0].text, FIRST_RUN_TEXT);
-        EXPECT_TRUE(window.root.isVisible());
+        EXPECT_TRUE(boxes[0].over_visible_window);
         EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
         window.app.commandExit();
     }
