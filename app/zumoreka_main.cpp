@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QWidget>
 
 #include "core/generate.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
+#include "ui/fonts.h"
 #include "ui/zumoreka_application.h"
 
 namespace {
@@ -25,11 +25,7 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
-    // Japanese text in a sans-serif face everywhere, message boxes included.
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("IPAGothic")});
-    QApplication::setFont(font);
+    use_japanese_ui_font(); // message boxes too
     QWidget root;
 
     QStringList arguments = QApplication::arguments();

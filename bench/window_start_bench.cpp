@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +22,7 @@
 
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
+#include "ui/fonts.h"
 #include "ui/zumoreka_application.h"
 
 namespace {
@@ -58,10 +58,7 @@ private:
 int child(int argc, char** argv, long long started)
 {
     QApplication app(argc, argv);
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("IPAGothic")});
-    QApplication::setFont(font);
+    use_japanese_ui_font();
     QWidget root;
     const auto store = platform::default_settings_store();
     ZumorekaApplication window(root, *store, GenerationPlaces{}, {});

@@ -29,6 +29,7 @@
 #include "core/image_prep.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
+#include "ui/fonts.h"
 
 namespace {
 
@@ -132,8 +133,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     setFixedSize(WIDTH, HEIGHT);
     // A compact font, so that the widths in characters fit the fixed window.
     QFont compact = font();
-    compact.setFamilies({QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-                         QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+    compact.setFamilies(japanese_ui_families());
     compact.setPixelSize(11);
     setFont(compact);
 
