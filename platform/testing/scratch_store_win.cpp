@@ -5,48 +5,17 @@
 
 #include <windows.h>
 
+#include "platform/win32_util.h"
+
 namespace platform::scratch {
 
 namespace {
 
 constexpr const wchar_t* TEST_ROOT = L"SOFTWARE\\ZumorekaTests";
 
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-class Key {
-public:
-    explicit Key(HKEY handle) : handle_(handle) {}
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ~Key()
-    {
-        if (handle_)
-            RegCloseKey(handle_);
-    }
-    HKEY get() const { return handle_; }
-
-private:
-    HKEY handle_;
-};
+using win32::Key;
+using win32::narrow;
+using win32::widen;
 
 HKEY open(const std::string& company, const std::string& product, REGSAM access)
 {

@@ -12,18 +12,27 @@ QString q(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
+struct TitleCase {
+    const char16_t* title;
+    const char16_t* filename;
+    long long image_index;
+    long long char_limit;
+    const char16_t* expected;
+};
+
+void expect_titles(std::initializer_list<TitleCase> cases)
+{
+    for (const TitleCase& c : cases) {
+        SCOPED_TRACE(q(c.title).toStdString() + " | " + q(c.filename).toStdString());
+        EXPECT_EQ(convert_title(q(c.title), q(c.filename), c.image_index, march_5, c.char_limit), q(c.expected));
+    }
+}
+
 } // namespace
 
 TEST(ConvertTitle, WorkedExamples)
 {
-    struct Case {
-        const char16_t* title;
-        const char16_t* filename;
-        long long image_index;
-        long long char_limit;
-        const char16_t* expected;
-    };
-    const Case cases[] = {
+    expect_titles({
         {u"(%N) %F", u"C:\\写真\\IMG_0001.JPG", 0, 0, u"(1) IMG_0001.JPG"},
         {u"%Y.%m.%d %H:%M", u"D:/a/b.png", 2, 0, u"2024.03.05 09_07.png"},
         {u"%Y年%m月%d日 %H時%M分", u"C:\\x\\a.jpeg", 0, 0, u"2024年03月05日 09時07分.jpeg"},
@@ -35,23 +44,12 @@ TEST(ConvertTitle, WorkedExamples)
         {u"%F", u"C:\\x\\100%.png", 0, 0, u"100%.png"},
         {u"%F", u"C:\\x\\a.b.c.tif", 0, 0, u"a.b.c.tif"},
         {u"", u"C:\\x\\a.jpg", 0, 30, u".jpg"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(q(c.title).toStdString() + " | " + q(c.filename).toStdString());
-        EXPECT_EQ(convert_title(q(c.title), q(c.filename), c.image_index, march_5, c.char_limit), q(c.expected));
-    }
+    });
 }
 
 TEST(ConvertTitle, FurtherEdges)
 {
-    struct Case {
-        const char16_t* title;
-        const char16_t* filename;
-        long long image_index;
-        long long char_limit;
-        const char16_t* expected;
-    };
-    const Case cases[] = {
+    expect_titles({
         // Names without an extension, or whose last dot has only dots before it.
         {u"%F", u"/home/u/README", 0, 0, u"README"},
         {u"%F", u"C:\\x\\.png", 0, 0, u".png"},
@@ -70,11 +68,7 @@ TEST(ConvertTitle, FurtherEdges)
         {u"%F", u"C:\\x\\averyveryverylongname.jpg", 0, -3, u"averyveryverylongname.jpg"},
         // The extension is never shortened or cleaned.
         {u"%F", u"C:\\x\\a.J:G", 0, 0, u"a.J:G"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(q(c.title).toStdString() + " | " + q(c.filename).toStdString());
-        EXPECT_EQ(convert_title(q(c.title), q(c.filename), c.image_index, march_5, c.char_limit), q(c.expected));
-    }
+    });
 }
 
 TEST(ConvertTitle, FormatterRejectionReachesTheCaller)
