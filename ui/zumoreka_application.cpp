@@ -212,6 +212,9 @@ void ZumorekaApplication::create_widgets()
         // rows, so it is an editable box whose text cannot be typed into.
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // A typed value stays as typed: no completing "3" to "30" from the
+        // rows, and no changing "MAX" to the row "max" when the edit ends.
+        combo->setCompleter(nullptr);
         combo->setMaxVisibleItems(MAX_VISIBLE_ROWS);
         QLineEdit* edit = combo->lineEdit();
         edit->setAcceptDrops(false); // files dropped on a box go to the list

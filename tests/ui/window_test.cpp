@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -588,6 +590,48 @@ TEST_F(WindowTest, ResetShowsTheDefaultsAndKeepsTheDropDowns)
     // The built-in state was saved: a new window reads it back.
     Window next(store);
     EXPECT_EQ(next.app.settings(), settings::builtin_settings());
+}
+
+namespace {
+
+// Types `text` into `edit` key by key, as the keyboard would.
+void type(QLineEdit& edit, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&edit, &press);
+    }
+}
+
+} // namespace
+
+TEST_F(WindowTest, ATypedValueStaysAsTyped)
+{
+    struct Case {
+        const char* box;
+        const char* typed; // a beginning of a row, or a row in other letters' case
+    };
+    const Case cases[] = {
+        {"combobox_08", "3"},  {"combobox_09", "5"},    {"combobox_10", "MAX"}, {"combobox_11", "ms"},
+        {"combobox_13", "写"}, {"combobox_04", "写真"}, {"combobox_02", "1"},
+    };
+    Window window(store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* combo = window.find<QComboBox>(c.box);
+        ASSERT_NE(combo, nullptr);
+        QLineEdit* edit = combo->lineEdit();
+        QApplication::setActiveWindow(&window.root);
+        edit->setFocus();
+        edit->clear();
+        const QString typed = QString::fromUtf8(c.typed);
+        type(*edit, typed);
+        EXPECT_EQ(combo->currentText(), typed);
+        // Ending the edit with Return keeps the letters as they are.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &enter);
+        EXPECT_EQ(combo->currentText(), typed);
+    }
 }
 
 TEST_F(WindowTest, ExitClosesTheWindowWithoutSaving)
