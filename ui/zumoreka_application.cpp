@@ -108,11 +108,27 @@ private:
     QComboBox* combo_;
 };
 
+// Sets a label's letters a little closer when its text is wider than `room`
+// pixels, so that the whole text shows left of the box beside it (the box lies
+// above the label). A label that fits keeps the window's font.
+void fit_label(QLabel* label, int room)
+{
+    constexpr qreal STEP = 0.25;     // pixels
+    constexpr qreal TIGHTEST = -1.5; // pixels between letters, still readable
+    QFont font = label->font();
+    for (qreal spacing = -STEP; label->sizeHint().width() > room && spacing >= TIGHTEST; spacing -= STEP) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        label->setFont(font);
+    }
+    label->adjustSize();
+}
+
 const QString FIRST_RUN_TEXT =
     QStringLiteral("「ズモレカ」は、複数の画像を並べて Word 文書ファイル（docx）にするソフトです。\n\n"
                    "基本操作は、画像ファイルをリストに追加して「docx生成」ボタンを押すだけです。"
                    "完成したdocxファイルはデスクトップに作成されます。");
 
+constexpr int COMBO_OFFSET = 100; // from a setting's label to its box
 constexpr int COMBO_CHARS = 25;
 constexpr int WIDE_LABEL_CHARS = 200;
 constexpr int PREVIEW_LABEL_CHARS = 32;
@@ -205,7 +221,7 @@ void ZumorekaApplication::create_widgets()
         const std::size_t index = catalogue_index_of(place.combobox);
         const settings::SettingInfo& info = settings::CATALOGUE.at(index);
         const settings::Setting& setting = settings_[index];
-        add_label(place.label_name, to_qstring(info.label), place.x, place.y);
+        fit_label(add_label(place.label_name, to_qstring(info.label), place.x, place.y), COMBO_OFFSET - 1);
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(place.combobox));
         // A read-only box still shows a stored value that is not one of its
@@ -233,7 +249,7 @@ void ZumorekaApplication::create_widgets()
         const QSize text_size(COMBO_CHARS * cw, combo->fontMetrics().height());
         combo->resize(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text_size, combo).width(),
                       combo->sizeHint().height());
-        combo->move(place.x + 100, place.y);
+        combo->move(place.x + COMBO_OFFSET, place.y);
     }
 
     add_wide_label("label_14",

@@ -245,6 +245,31 @@ TEST_F(WindowTest, BoxesAreTwentyFiveCharactersWideAndTheListNinetyTwo)
     EXPECT_LT(window.find("group1")->geometry().bottom(), 420);
 }
 
+TEST_F(WindowTest, EverySettingLabelShowsWholeLeftOfItsBox)
+{
+    Window window(store);
+    for (const settings::SettingInfo& info : settings::CATALOGUE) {
+        const std::string name(info.combobox);
+        SCOPED_TRACE(name);
+        auto* combo = window.find<QComboBox>(name.c_str());
+        ASSERT_NE(combo, nullptr);
+        // The label that stands at the box's height, left of it.
+        QLabel* label = nullptr;
+        for (QLabel* candidate : window.app.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (candidate->y() == combo->y() && candidate->x() == combo->x() - 100)
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr);
+        const QString text = QString::fromUtf8(info.label.data(), static_cast<qsizetype>(info.label.size()));
+        EXPECT_EQ(label->text(), text);
+        const int drawn = QFontMetrics(label->font()).horizontalAdvance(text);
+        EXPECT_LE(label->x() + drawn, combo->x()) << drawn;
+        EXPECT_GE(label->width(), drawn);
+        // Only as tight as it must be: the text keeps at least nine tenths of its natural width.
+        EXPECT_GE(drawn * 10, window.app.fontMetrics().horizontalAdvance(text) * 9);
+    }
+}
+
 TEST_F(WindowTest, KeyboardFocusFollowsTheTableAndSkipsLabels)
 {
     Window window(store);
