@@ -171,6 +171,8 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     dnd_setup();
     dnd_interval_ = 600;
     dnd_notify(arguments);
+    // The window shows for the first time with the paths' preview in place.
+    flush_preview();
 
     if (first_run_) {
         root_.show();

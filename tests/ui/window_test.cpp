@@ -325,7 +325,7 @@ TEST_F(WindowTest, CommandLinePathsEnterTheListWithoutAnExistenceTest)
     EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
     EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個"));
     EXPECT_TRUE(window.delete_enabled());
-    window.app.flush_preview();
+    // Drawn before the window first shows, without waiting for the event loop.
     EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
 }
 
@@ -684,6 +684,7 @@ TEST(WindowFirstRun, ShowsTheIntroductionOnceTheContentIsInPlaceUntilTheKeyExist
         EXPECT_EQ(boxes[0].text, FIRST_RUN_TEXT);
         EXPECT_TRUE(boxes[0].over_visible_window);
         EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
+        EXPECT_EQ(window.preview(), expected_preview(PHOTO_A));
         window.app.commandExit();
     }
     EXPECT_FALSE(store.exists());
