@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -26,7 +27,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/image_codec.h"
 #include "core/image_prep.h"
+#include "core/title_template.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -449,7 +452,12 @@ void ZumorekaApplication::show_preview()
     }
     const QString path = image_list_.file_list().at(rows.front());
     try {
-        const QImage picture = load_preview(path, QSize(PREVIEW_SIZE, PREVIEW_SIZE));
+        QImage picture = load_preview(path, QSize(PREVIEW_SIZE, PREVIEW_SIZE));
+        // The prepared copy of these formats stands on white in the document,
+        // and so does the preview.
+        const std::optional<CopyFormat> format = copy_format_for(file_extension(path).toLower());
+        if (format == CopyFormat::jpeg || format == CopyFormat::bmp || format == CopyFormat::gif)
+            picture = flatten_onto_white(std::move(picture));
         label_18->setPixmap(QPixmap::fromImage(picture));
     } catch (const std::exception&) {
         // An entry that cannot be shown stays in the list; the preview is blank.

@@ -359,6 +359,35 @@ TEST_F(WindowTest, ABatchOfInsertsDecodesOnlyTheFinalPreview)
     EXPECT_EQ(window.preview(), expected_preview(PORTRAIT));
 }
 
+TEST_F(WindowTest, APreviewShowsTransparencyAsTheDocumentWill)
+{
+    // Half clear, half red; PNG inside whatever the name says, which the reader
+    // recognises by its content.
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 10; x < 20; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool over_white; // the prepared copy of this format holds no alpha
+    };
+    const Case cases[] = {
+        {"clear.png", false}, {"clear.tif", false}, {"clear.gif", true}, {"clear.bmp", true}, {"clear.jpg", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        Window window(store, {path});
+        const QImage preview = window.find<QLabel>("label_18")->pixmap().toImage();
+        ASSERT_EQ(preview.size(), QSize(48, 48));
+        EXPECT_EQ(preview.pixel(2, 24), c.over_white ? 0xffffffffu : 0x00000000u);
+        EXPECT_EQ(preview.pixel(45, 24), 0xffff0000u);
+    }
+}
+
 TEST_F(WindowTest, APreviewThatFailsShowsNothingAndKeepsTheEntry)
 {
     QTemporaryDir dir;
