@@ -292,6 +292,7 @@ void ZumorekaApplication::create_widgets()
         option.initFrom(listbox_01);
         option.features = QStyleOptionViewItem::HasDisplay;
         option.text = QStringLiteral("0");
+        option.font = listbox_01->font(); // the rows' font, which initFrom leaves out
         const int row_height =
             listbox_01->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), listbox_01).height();
         const int frame = 2 * listbox_01->frameWidth();

@@ -464,6 +464,28 @@ TEST_F(WindowTest, MoveButtonsMoveTheSelectionAndTouchNothingElse)
     EXPECT_EQ(window.app.get_file_list(), QStringList({"A.jpg", "C.jpg", "B.jpg", "D.jpg"}));
 }
 
+TEST_F(WindowTest, TheScrollBarAndTheListFollowEachOther)
+{
+    QStringList paths;
+    for (int i = 0; i < 20; ++i)
+        paths.append(QStringLiteral("%1.jpg").arg(i));
+    Window window(store, paths);
+    QCoreApplication::processEvents(); // the list lays its rows out
+    auto* list = window.find<QListView>("listbox_01");
+    auto* bar = window.find<QScrollBar>("vscrollbar");
+    QScrollBar* inner = list->verticalScrollBar();
+    // Seven rows show at a time: twenty rows scroll by thirteen.
+    EXPECT_EQ(inner->maximum(), 13);
+    EXPECT_EQ(bar->minimum(), inner->minimum());
+    EXPECT_EQ(bar->maximum(), inner->maximum());
+    EXPECT_EQ(bar->pageStep(), inner->pageStep());
+    bar->setValue(5);
+    EXPECT_EQ(inner->value(), 5);
+    EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), 5);
+    inner->setValue(9); // as the wheel over the list does
+    EXPECT_EQ(bar->value(), 9);
+}
+
 TEST_F(WindowTest, AddFilesAsksWithTheTitleFolderAndTwoFileTypes)
 {
     Window window(store);
