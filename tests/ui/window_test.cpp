@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -692,12 +691,15 @@ TEST_F(WindowTest, ATypedValueStaysAsTyped)
         {"combobox_13", "写"}, {"combobox_04", "写真"}, {"combobox_02", "1"},
     };
     Window window(store);
+    // The rows are offered while typing only into a box that has the focus.
+    window.root.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.root.isActiveWindow());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         auto* combo = window.find<QComboBox>(c.box);
         ASSERT_NE(combo, nullptr);
         QLineEdit* edit = combo->lineEdit();
-        QApplication::setActiveWindow(&window.root);
         edit->setFocus();
         edit->clear();
         const QString typed = QString::fromUtf8(c.typed);
