@@ -780,11 +780,6 @@ void Document::save(const QString& path)
     zip_io::write_archive(path, *impl_->archive, entries);
 }
 
-QString Document::main_part_name() const
-{
-    return impl_->main_part;
-}
-
 // ---- Blocks ----
 
 void Paragraph::set_alignment(Alignment alignment)

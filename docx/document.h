@@ -192,9 +192,6 @@ public:
     // is then untouched.
     void save(const QString& path);
 
-    // The parts as they will be saved (for checks).
-    QString main_part_name() const;
-
 private:
     friend class Run;
     friend class Paragraph;
