@@ -24,13 +24,13 @@ long long positive_count(const QString& text, const QString& label)
     return value;
 }
 
-// A size setting read as mm, or nothing for NOSPEC. "max" reaches here only
-// for a picture without pixels, which has nothing to fit: no size either.
-std::optional<double> size_setting(const QString& text, const QString& label)
+// A size setting read as whole mm, or nothing for NOSPEC. "max" reaches here
+// only for a picture without pixels, which has nothing to fit: no size either.
+std::optional<long long> size_setting(const QString& text, const QString& label)
 {
     if (text == NOSPEC || text == MAX)
         return std::nullopt;
-    return static_cast<double>(whole_number_or_fail(text, label));
+    return whole_number_or_fail(text, label);
 }
 
 } // namespace
@@ -55,9 +55,9 @@ PageGeometry choose_page_geometry(double template_width, double template_height,
     return page;
 }
 
-SheetLayout compute_layout(double page_width, double page_height, double left, double right, double top,
-                           double bottom, const QString& gyousuu, const QString& retsusuu,
-                           const QString& page_title, const QString& image_title, long long the_font_size)
+SheetLayout compute_layout(double page_width, double page_height, double left, double right, double top, double bottom,
+                           const QString& gyousuu, const QString& retsusuu, const QString& page_title,
+                           const QString& image_title, long long the_font_size)
 {
     SheetLayout l;
     l.the_page_height = page_height;
@@ -97,38 +97,35 @@ SheetLayout compute_layout(double page_width, double page_height, double left, d
 PictureSize fit_picture(const QString& image_width, const QString& image_height, long long pixel_width,
                         long long pixel_height, const SheetLayout& layout)
 {
-    std::optional<double> width;
-    std::optional<double> height;
     const bool fit = pixel_width * pixel_height != 0 && (image_width == MAX || image_height == MAX);
-    if (fit) {
-        if (layout.contents_width < 1 || layout.contents_height < 1)
-            throw Failure(QStringLiteral("画像を収める枠の大きさが0以下です。行数・列数・余白を見直してください。"));
-        const double aspect0 = static_cast<double>(layout.contents_height) / static_cast<double>(layout.contents_width);
-        const double aspect1 = static_cast<double>(pixel_height) / static_cast<double>(pixel_width);
-        if (aspect0 < aspect1) {
-            height = static_cast<double>(layout.contents_height);
-            width = *height / aspect1;
-        } else {
-            width = static_cast<double>(layout.contents_width);
-            height = *width * aspect1;
-        }
-        width = *width * 0.98;
-        height = *height * 0.98;
-    } else {
-        width = size_setting(image_width, QStringLiteral("画像の幅"));
-        height = size_setting(image_height, QStringLiteral("画像の高さ"));
+    if (!fit) {
+        // Whole numbers stay whole: no round trip through double.
+        const PictureSize size{size_setting(image_width, QStringLiteral("画像の幅")),
+                               size_setting(image_height, QStringLiteral("画像の高さ"))};
+        if ((size.width && *size.width < 1) || (size.height && *size.height < 1))
+            throw Failure(QStringLiteral("画像の幅と高さは1mm以上にしてください。"));
+        return size;
     }
 
-    PictureSize size;
-    if (width)
-        size.width = truncated(*width);
-    if (height)
-        size.height = truncated(*height);
-    if ((size.width && *size.width < 1) || (size.height && *size.height < 1)) {
-        if (fit)
-            throw Failure(QStringLiteral("画像を収める枠が小さすぎます。行数・列数・余白を見直してください。"));
-        throw Failure(QStringLiteral("画像の幅と高さは1mm以上にしてください。"));
+    if (layout.contents_width < 1 || layout.contents_height < 1)
+        throw Failure(QStringLiteral("画像を収める枠の大きさが0以下です。行数・列数・余白を見直してください。"));
+    const double aspect0 = static_cast<double>(layout.contents_height) / static_cast<double>(layout.contents_width);
+    const double aspect1 = static_cast<double>(pixel_height) / static_cast<double>(pixel_width);
+    double width = 0;
+    double height = 0;
+    if (aspect0 < aspect1) {
+        height = static_cast<double>(layout.contents_height);
+        width = height / aspect1;
+    } else {
+        width = static_cast<double>(layout.contents_width);
+        height = width * aspect1;
     }
+    width = width * 0.98;
+    height = height * 0.98;
+
+    const PictureSize size{truncated(width), truncated(height)};
+    if (*size.width < 1 || *size.height < 1)
+        throw Failure(QStringLiteral("画像を収める枠が小さすぎます。行数・列数・余白を見直してください。"));
     return size;
 }
 

@@ -135,8 +135,8 @@ TEST(ComputeLayout, ReadsNumbersLikeTheInputCheck)
 
 TEST(ComputeLayout, NarrowBoxGivesNoCaptionLimit)
 {
-    const SheetLayout l = compute_layout(60, 297, 20, 20, 25, 25, QStringLiteral("1"), QStringLiteral("10"), heading,
-                                         caption, 4);
+    const SheetLayout l =
+        compute_layout(60, 297, 20, 20, 25, 25, QStringLiteral("1"), QStringLiteral("10"), heading, caption, 4);
     EXPECT_EQ(l.contents_width, 2);
     EXPECT_EQ(l.char_limit, 0);
 }
@@ -179,13 +179,16 @@ TEST(FitPicture, SizeSettings)
         std::optional<long long> expected_width, expected_height;
     };
     const Case cases[] = {
-        {u"max", u"50", 83, 62},          // "max" on one axis replaces the other
+        {u"max", u"50", 83, 62}, // "max" on one axis replaces the other
         {u"(指定なし)", u"max", 83, 62},
         {u"80", u"(指定なし)", 80, std::nullopt},
         {u"(指定なし)", u"30", std::nullopt, 30},
-        {u"80", u"30", 80, 30},            // distorted, as asked
+        {u"80", u"30", 80, 30}, // distorted, as asked
         {u"(指定なし)", u"(指定なし)", std::nullopt, std::nullopt},
         {u"０８０", u" 30 ", 80, 30},
+        // Whole millimetres are taken exactly, to the largest 64-bit number.
+        {u"9007199254740993", u"(指定なし)", 9007199254740993, std::nullopt},
+        {u"(指定なし)", u"9223372036854775807", std::nullopt, 9223372036854775807},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.width).toStdString() + " x " + QString::fromUtf16(c.height).toStdString());
@@ -227,7 +230,9 @@ TEST(FitPicture, Failures)
 TEST(GetRowHeight, Failures)
 {
     const SheetLayout l = a4(QStringLiteral("2"), QStringLiteral("2"), heading, caption);
-    EXPECT_EQ(failure_text([&] { get_row_height(QStringLiteral("MAX"), l); }), "セルの高さ「MAX」は整数として読めません。");
-    EXPECT_EQ(failure_text([&] { get_row_height(QStringLiteral("-1"), l); }), "セルの高さは0以上の整数にしてください（-1）。");
+    EXPECT_EQ(failure_text([&] { get_row_height(QStringLiteral("MAX"), l); }),
+              "セルの高さ「MAX」は整数として読めません。");
+    EXPECT_EQ(failure_text([&] { get_row_height(QStringLiteral("-1"), l); }),
+              "セルの高さは0以上の整数にしてください（-1）。");
     EXPECT_EQ(get_row_height(QStringLiteral("0"), l), 0);
 }
