@@ -384,7 +384,7 @@ struct Document::Impl {
     std::vector<zip_io::OutputEntry> media;
     QSet<QString> used_rel_ids;
     std::optional<long long> next_drawing_id;
-    int media_count = 0;
+    int last_media_number = 0;
 
     std::string wn(std::string_view local) const { return qualified(w, local); }
 
@@ -712,19 +712,19 @@ Picture Document::add_picture_file(const QString& path)
             throw Error(QStringLiteral("画像の一時フォルダーを作れません: %1").arg(text));
         }
     }
-    const int number = ++impl_->media_count;
-    const QString spooled = impl_->spool->filePath(QStringLiteral("%1.%2").arg(number).arg(format));
+    // A part name that neither the template nor an earlier picture uses: the
+    // numbers only grow, skipping those the template has taken.
+    const QString folder = folder_of(impl_->main_part);
+    const QString media_folder = QStringLiteral("media/");
+    QString name;
+    do
+        name = QStringLiteral("zm_image%1.%2").arg(++impl_->last_media_number).arg(format);
+    while (impl_->archive->find(folder + media_folder + name));
+    const QString target = media_folder + name;
+
+    const QString spooled = impl_->spool->filePath(name);
     if (!file.rename(spooled))
         throw Error(QStringLiteral("%1 を %2 へ移せません: %3").arg(path, spooled, file.errorString()));
-
-    // A part name the template does not use yet.
-    const QString folder = folder_of(impl_->main_part);
-    QString target;
-    for (int n = number;; ++n) {
-        target = QStringLiteral("media/zm_image%1.%2").arg(n).arg(format);
-        if (!impl_->archive->find(folder + target))
-            break;
-    }
     zip_io::OutputEntry entry;
     entry.kind = zip_io::OutputEntry::Kind::file;
     entry.name = folder + target;

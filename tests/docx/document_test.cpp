@@ -265,6 +265,30 @@ TEST(DocxDocument, StoresPicturesUncompressedWithOneContentTypePerFormat)
     EXPECT_EQ(rel_ids.size(), rels.select_nodes("//*/@Id").size());
 }
 
+TEST(DocxDocument, PictureNamesSkipThoseTheTemplateHas)
+{
+    auto parts = template_parts();
+    put_part(parts, QStringLiteral("word/media/zm_image2.png"), QByteArray("\x89PNG\r\n\x1A\n"));
+    QTemporaryDir folder;
+    auto document = open_parts(parts);
+    document->clear_body();
+    docx::Run run = document->append_paragraph().append_run();
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        run.add_picture(document->add_picture_file(write_picture(folder.path(), name, "PNG")), 1, 1, name);
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+
+    std::set<QString> media;
+    for (const ZipEntry& entry : read_zip(path)) {
+        if (entry.name.startsWith(QStringLiteral("word/media/"))) {
+            EXPECT_TRUE(media.insert(entry.name).second) << entry.name.toStdString();
+        }
+    }
+    EXPECT_EQ(media, (std::set<QString>{
+                         QStringLiteral("word/media/zm_image1.png"), QStringLiteral("word/media/zm_image2.png"),
+                         QStringLiteral("word/media/zm_image3.png"), QStringLiteral("word/media/zm_image4.png")}));
+}
+
 TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
 {
     auto parts = template_parts();
