@@ -11,8 +11,13 @@ namespace {
 
 constexpr QStringView MAX = u"max";
 
+// Drops the fraction. A value that no 64-bit whole number holds (only absurd
+// page sizes or margins lead there) fails instead of overflowing.
 long long truncated(double value)
 {
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (!(value > -limit && value < limit))
+        throw Failure(QStringLiteral("ページの大きさか余白が扱える範囲を超えています。"));
     return static_cast<long long>(std::trunc(value));
 }
 

@@ -62,10 +62,11 @@ struct SheetLayout {
 // texts, the heading and caption templates (only whether they are NOSPEC
 // matters) and the font size in whole mm.
 // Throws Failure when rows, columns or the font size are not whole numbers of
-// at least 1, or when the margins leave no room for a table.
-SheetLayout compute_layout(double page_width, double page_height, double left, double right, double top,
-                           double bottom, const QString& gyousuu, const QString& retsusuu,
-                           const QString& page_title, const QString& image_title, long long the_font_size);
+// at least 1, when the margins leave no room for a table, or when the page or
+// its margins are too large for whole millimetres to hold.
+SheetLayout compute_layout(double page_width, double page_height, double left, double right, double top, double bottom,
+                           const QString& gyousuu, const QString& retsusuu, const QString& page_title,
+                           const QString& image_title, long long the_font_size);
 
 // A picture's extent in whole mm; an empty axis is not given.
 struct PictureSize {
