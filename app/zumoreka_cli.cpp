@@ -250,7 +250,9 @@ int main(int argc, char* argv[])
     places.start_dir = QFileInfo(QDir::current().filePath(arguments.value(0))).path();
     places.executable_dir = to_qstring(platform::executable_dir());
     places.template_path = options.template_path;
-    places.output_dir = options.output_dir;
+    // Made absolute, so that the printed path and the messages name the full path.
+    if (!options.output_dir.isEmpty())
+        places.output_dir = QDir(options.output_dir).absolutePath();
 
     try {
         if (!generate_docx(options.images, setting_values(current), places, console, current_filename))

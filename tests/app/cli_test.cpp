@@ -147,6 +147,15 @@ TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
     EXPECT_EQ(main.select_nodes("/w:document/w:body/w:tbl").size(), 2u);
 }
 
+TEST_F(Cli, PrintsTheFullPathForARelativeOutputFolder)
+{
+    ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("docs")));
+    const Result result = run({QStringLiteral("--defaults"), QStringLiteral("--output-dir"), QStringLiteral("docs"),
+                               camera("Canon_40D.jpg")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("docs/写真一覧-2008.05.30.docx")) + u'\n');
+}
+
 TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
 {
     QDir(config_.path()).mkpath(QStringLiteral("Velmoria"));
