@@ -174,13 +174,6 @@ QString desktop_folder()
     return desktop;
 }
 
-// The last path component, "/" and "\" both counting as separators.
-QString file_name_of(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
-
 // A copy in a format the package can hold: a file in another format (one
 // Qt writes by an extension outside the image list) becomes a PNG beside it.
 QString packaged_copy(const QString& copy)
@@ -430,7 +423,7 @@ void Generation::add_picture(docx::Run& run, const QString& source)
     const auto [cx, cy] = picture_extent(size, pixels, copy, source);
     // The package takes the copy over: it is gone from the temporary folder now.
     const docx::Picture picture = document_.add_picture_file(copy);
-    run.add_picture(picture, cx, cy, file_name_of(source));
+    run.add_picture(picture, cx, cy, file_name(source));
 }
 
 void Generation::set_row_heights(docx::Table& table) const

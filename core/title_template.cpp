@@ -60,8 +60,15 @@ QString replace_once_over(const QString& text, QStringView what, const QString& 
 bool is_forbidden(QChar c)
 {
     switch (c.unicode()) {
-    case u'\\': case u'/': case u':': case u'*': case u'?':
-    case u'"': case u'<': case u'>': case u'|':
+    case u'\\':
+    case u'/':
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
         return true;
     default:
         return false;
@@ -88,8 +95,8 @@ QString replace_forbidden(const QString& text)
 
 } // namespace
 
-QString convert_title(const QString& title, const QString& filename, long long image_index,
-                      const QDateTime& the_time, long long char_limit)
+QString convert_title(const QString& title, const QString& filename, long long image_index, const QDateTime& the_time,
+                      long long char_limit)
 {
     NameParts parts = split_name(last_component(filename));
     parts.stem.replace(u'%', QStringLiteral("%%"));
@@ -103,6 +110,11 @@ QString convert_title(const QString& title, const QString& filename, long long i
     if (char_limit > 0)
         return truncate(text, char_limit - 4, QStringLiteral("[...]")) + parts.extension;
     return text + parts.extension;
+}
+
+QString file_name(const QString& path)
+{
+    return last_component(path).toString();
 }
 
 QString file_extension(const QString& filename)
@@ -119,8 +131,7 @@ QString truncate(const QString& string, long long length, const QString& ellipsi
         if (width + ellipsis_chars >= length)
             return string.left(i) + ellipsis;
         // A surrogate pair is one character, and always a wide one.
-        const bool pair = string.at(i).isHighSurrogate() && i + 1 < string.size()
-            && string.at(i + 1).isLowSurrogate();
+        const bool pair = string.at(i).isHighSurrogate() && i + 1 < string.size() && string.at(i + 1).isLowSurrogate();
         width += half_width_units(pair ? 0x10000 : string.at(i).unicode());
         i += pair ? 2 : 1;
     }

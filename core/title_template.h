@@ -12,8 +12,12 @@
 // the text is cut to char_limit - 4 half-width units with "[...]". The
 // extension of `filename` (in its own letter case) is always appended.
 // Throws Failure when the time formatting rejects the text.
-QString convert_title(const QString& title, const QString& filename, long long image_index,
-                      const QDateTime& the_time, long long char_limit = 0);
+QString convert_title(const QString& title, const QString& filename, long long image_index, const QDateTime& the_time,
+                      long long char_limit = 0);
+
+// The last component of `path`: what follows the last "\" or "/" and any
+// drive prefix such as "C:".
+QString file_name(const QString& path);
 
 // The extension of `filename`'s last component: its last "." and what follows,
 // in the file name's own letter case ("IMG.JPG" gives ".JPG"). Empty for a
