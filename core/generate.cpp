@@ -369,6 +369,9 @@ void Generation::set_up_page()
     layout_ = compute_layout(mm(*info.page_width), mm(*info.page_height), mm(*info.left), mm(*info.right),
                              mm(*info.top), mm(*info.bottom), values_.gyousuu, values_.retsusuu, values_.page_title,
                              values_.image_title, the_font_size_);
+    // The table's width goes into twips attributes, which hold no more than this.
+    if (!(layout_.table_width * docx::TWIPS_PER_MM <= MAX_TWIPS))
+        throw Failure(QStringLiteral("テンプレートのページが大きすぎて表を置けません。"));
     if (layout_.columns > MAX_COLUMNS)
         throw Failure(QStringLiteral("１ページの列数が多すぎます（%1）。Word の表は %2 列までです。")
                           .arg(layout_.columns)
