@@ -336,7 +336,10 @@ void Generation::take_font_defaults()
         if (!half_points)
             throw Failure(QStringLiteral("テンプレートの「Normal」スタイルに文字の大きさがありません。"));
     }
-    the_font_size_ = static_cast<long long>(std::trunc(*half_points / docx::HALF_POINTS_PER_MM));
+    const double mm = std::trunc(*half_points / docx::HALF_POINTS_PER_MM);
+    if (!(std::fabs(mm) < 9223372036854775808.0)) // 2^63
+        throw Failure(QStringLiteral("テンプレートの文字の大きさ（%1）が扱える範囲を超えています。").arg(*half_points));
+    the_font_size_ = static_cast<long long>(mm);
 }
 
 void Generation::set_up_page()
