@@ -161,6 +161,17 @@ protected:
         return parse_xml(entry ? entry->content : QByteArray());
     }
 
+    // Writes a template package made of `parts` under the work folder; returns its path.
+    QString write_template(const std::vector<std::pair<QString, QByteArray>>& parts,
+                           const QString& name = QStringLiteral("template.docx"))
+    {
+        const QString path = work_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(make_zip(parts));
+        return path;
+    }
+
     void expect_valid(const QString& path)
     {
         const auto [status, output] = validate_docx(path);
@@ -332,9 +343,7 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
             if (name == QStringLiteral("word/document.xml"))
                 content.replace("w:w=\"11906\"", QByteArray("w:w=\"") + width + "\"");
         }
-        QFile file(root.filePath(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(make_zip(parts));
+        write_template(parts, path);
     };
     put_template(QStringLiteral("start/inner/template.docx"), "11000");
     put_template(QStringLiteral("start/template.docx"), "11100");
@@ -486,11 +495,7 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
                 "</Types>",
                 R"(<Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/></Types>)");
     }
-    const QString template_path = work_.filePath(QStringLiteral("template.docx"));
-    QFile file(template_path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(make_zip(parts));
-    file.close();
+    const QString template_path = write_template(parts);
 
     GenerationPlaces where = places();
     where.template_path = template_path;
@@ -647,11 +652,7 @@ TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
             if (name == QStringLiteral("word/styles.xml"))
                 content.replace("</w:styles>", styles_extra);
         }
-        const QString template_path = work_.filePath(QStringLiteral("template.docx"));
-        QFile file(template_path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(make_zip(parts));
-        file.close();
+        const QString template_path = write_template(parts);
 
         GenerationPlaces where = places();
         where.template_path = template_path;

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
+#include "tests/support/failure_text.h"
 
 #include <cstdlib>
 #include <functional>
@@ -82,16 +83,6 @@ double mean_difference(const QImage& a, const QImage& b)
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * probe.width() * probe.height());
-}
-
-std::string failure_text(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.text().toStdString();
-    }
-    return "no failure";
 }
 
 // One row of exif-facts.csv: what an independent reader sees in a test photo.

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/sheet_layout.h"
+#include "tests/support/failure_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ SheetLayout a4(const QString& rows, const QString& columns, const QString& page_
                double width = 210, double height = 297)
 {
     return compute_layout(width, height, 20, 20, 25, 25, rows, columns, page_title, image_title, 4);
-}
-
-std::string failure_text(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.text().toStdString();
-    }
-    return "no failure";
 }
 
 } // namespace
