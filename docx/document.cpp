@@ -172,6 +172,24 @@ pugi::xml_node first_child(pugi::xml_node parent, const std::string& name)
     return parent.prepend_child(name.c_str());
 }
 
+// The number of children named `name`.
+int count_children(pugi::xml_node parent, const std::string& name)
+{
+    const auto children = parent.children(name.c_str());
+    return static_cast<int>(std::distance(children.begin(), children.end()));
+}
+
+// The child named `name` at `index`, or an empty node.
+pugi::xml_node nth_child(pugi::xml_node parent, const std::string& name, int index)
+{
+    int i = 0;
+    for (pugi::xml_node child : parent.children(name.c_str())) {
+        if (i++ == index)
+            return child;
+    }
+    return {};
+}
+
 void set_attribute(pugi::xml_node node, const std::string& name, const std::string& value)
 {
     pugi::xml_attribute attribute = node.attribute(name.c_str());
@@ -919,19 +937,13 @@ void Row::set_height(long long twips)
 
 int Row::cell_count() const
 {
-    const std::string name = document_->impl_->wn("tc");
-    const auto cells = node_.children(name.c_str());
-    return static_cast<int>(std::distance(cells.begin(), cells.end()));
+    return count_children(node_, document_->impl_->wn("tc"));
 }
 
 Cell Row::cell(int index)
 {
-    const std::string name = document_->impl_->wn("tc");
-    int i = 0;
-    for (pugi::xml_node cell : node_.children(name.c_str())) {
-        if (i++ == index)
-            return Cell(document_, cell);
-    }
+    if (const pugi::xml_node cell = nth_child(node_, document_->impl_->wn("tc"), index))
+        return Cell(document_, cell);
     throw Error(QStringLiteral("表の行にセル %1 がありません。").arg(index));
 }
 
@@ -953,19 +965,13 @@ Row Table::append_row()
 
 int Table::row_count() const
 {
-    const std::string name = document_->impl_->wn("tr");
-    const auto rows = node_.children(name.c_str());
-    return static_cast<int>(std::distance(rows.begin(), rows.end()));
+    return count_children(node_, document_->impl_->wn("tr"));
 }
 
 Row Table::row(int index)
 {
-    const std::string name = document_->impl_->wn("tr");
-    int i = 0;
-    for (pugi::xml_node row : node_.children(name.c_str())) {
-        if (i++ == index)
-            return Row(document_, row);
-    }
+    if (const pugi::xml_node row = nth_child(node_, document_->impl_->wn("tr"), index))
+        return Row(document_, row);
     throw Error(QStringLiteral("表に行 %1 がありません。").arg(index));
 }
 

@@ -566,6 +566,16 @@ protected:
     }
     void TearDown() override { qputenv("TMPDIR", saved_tmpdir_); }
 
+    // An existing out.docx in the output folder; returns its path.
+    QString older_document()
+    {
+        const QString path = output_.filePath(QStringLiteral("out.docx"));
+        QFile old(path);
+        EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older document");
+        return path;
+    }
+
     QTemporaryDir temp_;
     QTemporaryDir output_;
     QByteArray saved_tmpdir_;
@@ -573,11 +583,7 @@ protected:
 
 TEST_F(DocxSave, ReplacesAnExistingFile)
 {
-    const QString path = output_.filePath(QStringLiteral("out.docx"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older document");
-    old.close();
+    const QString path = older_document();
     auto document = docx::Document::open(built_template());
     document->save(path);
     EXPECT_EQ(read_zip(path).size(), read_zip_bytes(built_template()).size());
@@ -586,11 +592,7 @@ TEST_F(DocxSave, ReplacesAnExistingFile)
 
 TEST_F(DocxSave, FailureLeavesTheOldFileAndNoTemporaryFiles)
 {
-    const QString path = output_.filePath(QStringLiteral("out.docx"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older document");
-    old.close();
+    const QString path = older_document();
     {
         auto document = docx::Document::open(built_template());
         const QString source = write_picture(output_.path(), QStringLiteral("a.png"), "PNG");
