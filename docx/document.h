@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "core/errors.h"
+
+namespace pugi {
+class xml_node;
+struct xml_node_struct;
+} // namespace pugi
 
 // A small WordprocessingML layer: a template package is opened from memory,
 // its body rebuilt, and the whole package saved again. Parts the caller does
@@ -13,11 +19,6 @@
 //
 // Units: page sizes, margins, widths and row heights are twips (1/20 pt),
 // font sizes half-points, picture extents EMU (36000 per mm).
-namespace pugi {
-class xml_node;
-struct xml_node_struct;
-} // namespace pugi
-
 namespace docx {
 
 inline constexpr double TWIPS_PER_MM = 1440.0 / 25.4;
@@ -27,16 +28,11 @@ inline constexpr long long EMU_PER_INCH = 914400;
 // The largest extent the format allows (ST_PositiveCoordinate).
 inline constexpr long long MAX_EMU = 27273042316900LL;
 
-// A failure of this layer; text() is an English description naming the cause.
-class Error : public std::exception {
+// A failure of this layer; text() describes the cause and names the part.
+// Callers that need to tell it from other failures catch it by this type.
+class Error : public Failure {
 public:
-    explicit Error(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
-    const QString& text() const noexcept { return text_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString text_;
-    QByteArray utf8_;
+    using Failure::Failure;
 };
 
 // What a style gives itself: only its own run properties, nothing inherited.
