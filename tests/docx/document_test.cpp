@@ -269,6 +269,8 @@ TEST(DocxDocument, PictureNamesSkipThoseTheTemplateHas)
 {
     auto parts = template_parts();
     put_part(parts, QStringLiteral("word/media/zm_image2.png"), QByteArray("\x89PNG\r\n\x1A\n"));
+    // Part names are compared ignoring case.
+    put_part(parts, QStringLiteral("word/media/ZM_Image4.PNG"), QByteArray("\x89PNG\r\n\x1A\n"));
     QTemporaryDir folder;
     auto document = open_parts(parts);
     document->clear_body();
@@ -284,9 +286,26 @@ TEST(DocxDocument, PictureNamesSkipThoseTheTemplateHas)
             EXPECT_TRUE(media.insert(entry.name).second) << entry.name.toStdString();
         }
     }
-    EXPECT_EQ(media, (std::set<QString>{
-                         QStringLiteral("word/media/zm_image1.png"), QStringLiteral("word/media/zm_image2.png"),
-                         QStringLiteral("word/media/zm_image3.png"), QStringLiteral("word/media/zm_image4.png")}));
+    EXPECT_EQ(media,
+              (std::set<QString>{QStringLiteral("word/media/zm_image1.png"), QStringLiteral("word/media/zm_image2.png"),
+                                 QStringLiteral("word/media/zm_image3.png"), QStringLiteral("word/media/ZM_Image4.PNG"),
+                                 QStringLiteral("word/media/zm_image5.png")}));
+}
+
+// A template holding thousands of such names: each new name is one look-up.
+TEST(DocxDocument, PictureNamesSkipManyTakenNames)
+{
+    auto parts = template_parts();
+    for (int n = 1; n <= 1000; ++n)
+        parts.emplace_back(QStringLiteral("word/media/zm_image%1.png").arg(n), QByteArray("x"));
+    QTemporaryDir folder;
+    auto document = open_parts(parts);
+    document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto saved = read_zip(path);
+    ASSERT_EQ(saved.size(), parts.size() + 1);
+    EXPECT_EQ(saved.back().name, QStringLiteral("word/media/zm_image1001.png"));
 }
 
 TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
@@ -413,6 +432,65 @@ TEST(DocxOpen, TurnsATemplateIntoADocument)
     const auto saved = find_entry(read_zip(path), QStringLiteral("[Content_Types].xml"));
     EXPECT_TRUE(saved->content.contains("wordprocessingml.document.main+xml"));
     EXPECT_FALSE(saved->content.contains("template.main"));
+}
+
+// Parts carried over keep their stored bytes, so a damaged one would pass
+// into the document unnoticed: every part is checked when the package opens.
+TEST(DocxOpen, RefusesAPartWhoseCrcDoesNotMatch)
+{
+    const QByteArray sound = built_template();
+    ASSERT_NE(docx::Document::open(sound), nullptr);
+    for (const char* name : {"word/styles.xml", "word/footer1.xml", "docProps/core.xml", "word/document.xml",
+                             "_rels/.rels", "[Content_Types].xml"}) {
+        SCOPED_TRACE(name);
+        const QByteArray damaged = with_wrong_crc(sound, QString::fromLatin1(name));
+        EXPECT_EQ(error_of([&] { docx::Document::open(damaged); }),
+                  std::string("部品 ") + name + " を読めません: CRC error");
+    }
+}
+
+TEST(DocxOpen, RefusesPartsThatInflateBeyondTheLimits)
+{
+    const auto with_part = [](const QString& name, const QByteArray& content) {
+        auto parts = template_parts();
+        put_part(parts, name, content);
+        return make_zip(parts);
+    };
+    // Two MiB of empty paragraphs deflate to a few kilobytes.
+    QByteArray bomb = template_parts()[2].second;
+    ASSERT_TRUE(bomb.contains("<w:body>"));
+    bomb.replace("<w:body>", "<w:body>" + QByteArray("<w:p/>").repeated(2 * 1024 * 1024 / 6));
+    const QByteArray sound = built_template();
+    const struct {
+        const char* what;
+        QByteArray package;
+        const char* error; // empty: opens
+    } cases[] = {
+        {"XML inflating above 200:1", with_part(QStringLiteral("word/document.xml"), bomb),
+         "部品 word/document.xml は圧縮率が高すぎます。"},
+        {"a picture may inflate so", with_part(QStringLiteral("word/media/blank.bmp"), QByteArray(2 << 20, '\0')), ""},
+        {"XML part stated above 64 MiB", with_stated_size(sound, QStringLiteral("word/footer1.xml"), (64u << 20) + 1),
+         "部品 word/footer1.xml が大きすぎます。"},
+        {"part stated above 512 MiB",
+         with_stated_size(with_part(QStringLiteral("word/media/a.bin"), "a"), QStringLiteral("word/media/a.bin"),
+                          (512u << 20) + 1),
+         "部品 word/media/a.bin が大きすぎます。"},
+        {"parts stated above 1 GiB together",
+         [&] {
+             auto parts = template_parts();
+             put_part(parts, QStringLiteral("word/media/b.bin"), "b");
+             put_part(parts, QStringLiteral("word/media/c.bin"), "c");
+             const QByteArray zip = with_stated_size(make_zip(parts), QStringLiteral("word/media/b.bin"), 512u << 20);
+             return with_stated_size(zip, QStringLiteral("word/media/c.bin"), 512u << 20);
+         }(),
+         "パッケージを展開すると大きすぎます。"},
+        {"more data than stated", with_stated_size(sound, QStringLiteral("word/footer1.xml"), 100),
+         "部品 word/footer1.xml を読めません: 展開した大きさが記録と違います"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(error_of([&] { docx::Document::open(c.package); }), *c.error ? c.error : "(no error)");
+    }
 }
 
 TEST(DocxSection, ReadsMeasuresAndRequiresAFinalSection)
