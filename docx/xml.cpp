@@ -175,7 +175,33 @@ pugi::xml_document parse_part(const QByteArray& data, const QString& part_name)
         throw Error(QStringLiteral("部品 %1 のXMLが壊れています: %2（位置 %3）")
                         .arg(part_name, QString::fromUtf8(result.description()))
                         .arg(result.offset));
+    // pugixml removes and copies subtrees recursively: a tree this deep would
+    // overflow the stack later. Measured without recursion.
+    if (depth_of(document) > MAX_DEPTH)
+        throw Error(QStringLiteral("部品 %1 の要素の入れ子が深すぎます（%2 段まで）。").arg(part_name).arg(MAX_DEPTH));
     return document;
+}
+
+int depth_of(const pugi::xml_document& document)
+{
+    int depth = 0;
+    int deepest = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            deepest = std::max(deepest, ++depth + 1);
+            continue;
+        }
+        deepest = std::max(deepest, depth + 1);
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return deepest;
 }
 
 QByteArray serialize(pugi::xml_document& document)

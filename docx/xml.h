@@ -49,8 +49,13 @@ bool on_off(const char* value);
 // unit (mm, cm, in, pt, pc, pi), converted with `per_point` units per point.
 std::optional<double> parse_measure(const char* text, double per_point);
 
-// Throws Error naming the part when it is not well-formed.
+// How deep elements of a part may nest. Real documents stay below a hundred.
+inline constexpr int MAX_DEPTH = 1000;
+
+// Throws Error naming the part when it is not well-formed or nests deeper than MAX_DEPTH.
 pugi::xml_document parse_part(const QByteArray& data, const QString& part_name);
+// The number of levels of nodes below the document (a lone root element is 1).
+int depth_of(const pugi::xml_document& document);
 // The part as UTF-8 with its declaration.
 QByteArray serialize(pugi::xml_document& document);
 

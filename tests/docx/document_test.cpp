@@ -493,6 +493,35 @@ TEST(DocxOpen, RefusesPartsThatInflateBeyondTheLimits)
     }
 }
 
+// pugixml frees and copies subtrees recursively; a deep enough body would
+// overflow the stack when it is emptied.
+TEST(DocxOpen, RefusesPartsNestedDeeperThanAThousandLevels)
+{
+    const auto nested = [](int levels) {
+        auto parts = template_parts();
+        QByteArray main = parts[2].second;
+        main.replace("<w:body>",
+                     "<w:body>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels));
+        put_part(parts, QStringLiteral("word/document.xml"), main);
+        return make_zip(parts);
+    };
+    const char* too_deep = "部品 word/document.xml の要素の入れ子が深すぎます（1000 段まで）。";
+    // w:document and w:body are two levels. The deepest case stays below
+    // 1 MiB, where the limit on compression ratio does not yet apply.
+    const struct {
+        int levels;
+        const char* error;
+    } cases[] = {{998, "(no error)"}, {999, too_deep}, {140000, too_deep}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        EXPECT_EQ(error_of([&] {
+                      auto document = docx::Document::open(nested(c.levels));
+                      document->clear_body();
+                  }),
+                  c.error);
+    }
+}
+
 TEST(DocxSection, ReadsMeasuresAndRequiresAFinalSection)
 {
     const auto with_section = [](const QByteArray& section) {
