@@ -71,8 +71,8 @@ struct Document::Impl {
     }
 
     // Package (package.cpp).
-    // The main part's first internal relationship of `type`, resolved to a part name.
-    std::optional<QString> related_part(const char* type) const;
+    // The parts the main part's internal relationships of `type` point to, in order.
+    std::vector<QString> related_parts(const char* type) const;
     QString new_relationship_id();
     void ensure_default_content_type(const QString& extension, const QString& content_type);
 

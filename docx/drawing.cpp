@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // Pictures: the format of a picture file, and the DrawingML inline picture
 // that shows a picture part in a run.
@@ -27,27 +29,168 @@ QString picture_format(const QByteArray& head)
     return {};
 }
 
+namespace {
+
+// Finds the id attributes of docPr elements (any prefix) in XML fed in
+// pieces, without building a tree. It reads tags only roughly (a docPr inside
+// a comment counts too), which can only raise the first id given out.
+class DrawingIdScanner {
+public:
+    void feed(std::string_view bytes)
+    {
+        for (const char c : bytes)
+            step(c);
+    }
+    void reset()
+    {
+        state_ = State::text;
+        quote_ = 0;
+    }
+    long long highest() const { return highest_; }
+
+private:
+    enum class State { text, tag_name, other_tag, attributes, attribute_name, before_equals, before_value, value };
+
+    static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void step(char c)
+    {
+        switch (state_) {
+        case State::text:
+            if (c == '<') {
+                name_.clear();
+                state_ = State::tag_name;
+            }
+            break;
+        case State::tag_name:
+            if (!is_space(c) && c != '/' && c != '>') {
+                keep(name_, c);
+            } else if (local_name(name_) == "docPr" && is_space(c)) {
+                state_ = State::attributes;
+            } else {
+                state_ = c == '>' ? State::text : State::other_tag;
+            }
+            break;
+        case State::other_tag:
+            if (quote_ != 0) {
+                if (c == quote_)
+                    quote_ = 0;
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '>') {
+                state_ = State::text;
+            }
+            break;
+        case State::attributes:
+        case State::before_equals:
+            if (c == '>') {
+                state_ = State::text;
+            } else if (c == '=' && state_ == State::before_equals) {
+                state_ = State::before_value;
+            } else if (!is_space(c) && c != '/') {
+                name_.clear();
+                keep(name_, c);
+                state_ = State::attribute_name;
+            }
+            break;
+        case State::attribute_name:
+            if (c == '=')
+                state_ = State::before_value;
+            else if (c == '>')
+                state_ = State::text;
+            else if (is_space(c))
+                state_ = State::before_equals;
+            else
+                keep(name_, c);
+            break;
+        case State::before_value:
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+                value_.clear();
+                state_ = State::value;
+            } else if (c == '>') {
+                state_ = State::text;
+            }
+            break;
+        case State::value:
+            if (c != quote_) {
+                keep(value_, c);
+                break;
+            }
+            quote_ = 0;
+            if (name_ == "id")
+                take(value_);
+            state_ = State::attributes;
+            break;
+        }
+    }
+
+    // Names and values that matter here are short; longer ones are cut and so never match.
+    static void keep(std::string& text, char c)
+    {
+        if (text.size() < 64)
+            text += c;
+    }
+
+    static std::string_view local_name(std::string_view name)
+    {
+        const size_t colon = name.find(':');
+        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    }
+
+    // Leading digits, as an XML reader of integers takes them; ids beyond
+    // 32 bits are no valid drawing ids and cannot meet the ones given out.
+    void take(std::string_view value)
+    {
+        while (!value.empty() && is_space(value.front()))
+            value.remove_prefix(1);
+        long long id = 0;
+        for (const char c : value) {
+            if (c < '0' || c > '9')
+                break;
+            id = id * 10 + (c - '0');
+            if (id > 0xFFFFFFFFLL)
+                return;
+        }
+        highest_ = std::max(highest_, id);
+    }
+
+    State state_ = State::text;
+    char quote_ = 0;
+    std::string name_;
+    std::string value_;
+    long long highest_ = 0;
+};
+
+} // namespace
+
 // Ids of drawing objects must be unique across the package: start above
-// every wp:docPr id any part of the template uses.
+// every wp:docPr id of the parts that can hold drawings.
 long long Document::Impl::take_drawing_id()
 {
     if (!next_drawing_id) {
-        long long highest = 0;
-        for (long long i = 0; i < archive->entry_count(); ++i) {
-            if (!archive->entry_name(i).endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
-                continue;
-            const QByteArray data = archive->read(i);
-            if (!data.contains("docPr"))
-                continue;
-            pugi::xml_document part;
-            if (!part.load_buffer(data.constData(), static_cast<size_t>(data.size()), PARSE_OPTIONS))
-                continue;
-            for (pugi::xpath_node found : part.select_nodes("//*[local-name()='docPr']")) {
-                const long long id = found.node().attribute("id").as_llong(0);
-                highest = std::max(highest, id);
-            }
+        static constexpr const char* types[] = {
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header",
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer",
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes",
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes",
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments"};
+        std::vector<QString> parts{main_part};
+        for (const char* type : types) {
+            for (const QString& part : related_parts(type))
+                parts.push_back(part);
         }
-        next_drawing_id = highest + 1;
+        DrawingIdScanner scanner;
+        QSet<long long> scanned;
+        for (const QString& part : parts) {
+            const std::optional<long long> index = archive->find(part);
+            if (!index || scanned.contains(*index))
+                continue;
+            scanned.insert(*index);
+            scanner.reset();
+            archive->stream(*index, [&scanner](std::string_view piece) { scanner.feed(piece); });
+        }
+        next_drawing_id = scanner.highest() + 1;
     }
     return (*next_drawing_id)++;
 }

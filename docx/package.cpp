@@ -80,15 +80,15 @@ void Document::Impl::ensure_default_content_type(const QString& extension, const
     content_types_changed = true;
 }
 
-std::optional<QString> Document::Impl::related_part(const char* type) const
+std::vector<QString> Document::Impl::related_parts(const char* type) const
 {
+    std::vector<QString> parts;
     for (pugi::xml_node relation : rels.document_element().children()) {
-        if (std::string_view(relation.attribute("Type").value()) != type ||
-            std::string_view(relation.attribute("TargetMode").value()) == "External")
-            continue;
-        return resolve_target(folder_of(main_part), from_xml(relation.attribute("Target").value()));
+        if (std::string_view(relation.attribute("Type").value()) == type &&
+            std::string_view(relation.attribute("TargetMode").value()) != "External")
+            parts.push_back(resolve_target(folder_of(main_part), from_xml(relation.attribute("Target").value())));
     }
-    return std::nullopt;
+    return parts;
 }
 
 Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl))

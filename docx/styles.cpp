@@ -17,16 +17,17 @@ void Document::Impl::load_styles()
     if (styles_loaded)
         return;
     styles_loaded = true;
-    const std::optional<QString> part = related_part(REL_STYLES);
-    if (!part)
+    const std::vector<QString> parts = related_parts(REL_STYLES);
+    if (parts.empty())
         return;
-    const std::optional<long long> index = archive->find(*part);
+    const QString& part = parts.front();
+    const std::optional<long long> index = archive->find(part);
     if (!index)
-        throw Error(QStringLiteral("スタイルの部品 %1 がありません。").arg(*part));
-    styles = parse_part(archive->read(*index), *part);
+        throw Error(QStringLiteral("スタイルの部品 %1 がありません。").arg(part));
+    styles = parse_part(archive->read(*index), part);
     sw = root_prefix(styles.document_element(), W_NS);
     if (sw.empty() || local_name(styles.document_element().name()) != "styles")
-        throw Error(QStringLiteral("部品 %1 にスタイルがありません。").arg(*part));
+        throw Error(QStringLiteral("部品 %1 にスタイルがありません。").arg(part));
 }
 
 StyleInfo Document::Impl::style_info(pugi::xml_node style) const

@@ -308,26 +308,73 @@ TEST(DocxDocument, PictureNamesSkipManyTakenNames)
     EXPECT_EQ(saved.back().name, QStringLiteral("word/media/zm_image1001.png"));
 }
 
+// The parts that can hold drawings are those the main part relates as
+// headers, footers, footnotes, endnotes and comments, and the main part itself.
 TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
 {
-    auto parts = template_parts();
-    put_part(parts, QStringLiteral("word/header1.xml"),
-             R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-             R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
-             R"(<w:p><w:r><w:drawing><wp:inline><wp:docPr id="41" name="logo"/></wp:inline></w:drawing></w:r></w:p>)"
-             R"(</w:hdr>)");
-    QTemporaryDir folder;
-    auto document = open_parts(parts);
-    document->clear_body();
-    docx::Run run = document->append_paragraph().append_run();
-    const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
-    run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
-    run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
-    const QString path = folder.filePath(QStringLiteral("out.docx"));
-    document->save(path);
-    const pugi::xml_document main = saved_main(path);
-    EXPECT_EQ(value(main, "(//wp:docPr)[1]/@id"), "42");
-    EXPECT_EQ(value(main, "(//wp:docPr)[2]/@id"), "43");
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const auto drawing = [](const QByteArray& properties) {
+        return R"(<w:p><w:r><w:drawing><wp:inline>)" + properties + R"(</wp:inline></w:drawing></w:r></w:p>)";
+    };
+    const auto part = [](const QByteArray& root, const QByteArray& content) {
+        return "<w:" + root + R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )" +
+               R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)" + content +
+               "</w:" + root + ">";
+    };
+    const struct {
+        const char* what;
+        QString name;        // empty: the main part's body gets `content`
+        QByteArray relation; // empty: not related from the main part
+        QByteArray content;
+        const char* first_id;
+    } cases[] = {
+        {"header", QStringLiteral("word/header1.xml"), "header",
+         part("hdr", drawing(R"(<wp:docPr id="41" name="logo"/>)")), "42"},
+        {"footnotes, other quoting and attribute order", QStringLiteral("word/footnotes.xml"), "footnotes",
+         part("footnotes", drawing(R"(<wp:docPr name="a>b" descr='id="900"' id = '57' />)")), "58"},
+        {"comments, other ids and elements", QStringLiteral("word/comments.xml"), "comments",
+         part("comments", drawing(R"(<wp:docPrX id="999"/><wp:docPr wp14:id="800" id="5"/><w:bookmarkStart )"
+                                  R"(w:id="700"/>)")),
+         "6"},
+        {"an id beyond 32 bits", QStringLiteral("word/footer2.xml"), "footer",
+         part("ftr", drawing(R"(<wp:docPr id="99999999999"/><wp:docPr id="3"/>)")), "4"},
+        {"main part", QString(), "", drawing(R"(<wp:docPr id="7" name="old"/>)"), "8"},
+        {"a part that holds no drawings", QStringLiteral("customXml/item1.xml"), "",
+         part("hdr", drawing(R"(<wp:docPr id="900"/>)")), "1"},
+        {"a header the main part does not relate", QStringLiteral("word/header9.xml"), "",
+         part("hdr", drawing(R"(<wp:docPr id="900"/>)")), "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parts = template_parts();
+        if (c.name.isEmpty()) {
+            QByteArray main = parts[2].second;
+            main.replace("<w:body>", "<w:body>" + c.content);
+            put_part(parts, QStringLiteral("word/document.xml"), main);
+        } else {
+            put_part(parts, c.name, c.content);
+        }
+        if (!c.relation.isEmpty()) {
+            QByteArray rels = std::find_if(parts.begin(), parts.end(), [](const auto& p) {
+                                  return p.first == QStringLiteral("word/_rels/document.xml.rels");
+                              })->second;
+            rels.replace("</Relationships>", R"(<Relationship Id="rId99" Type=")" + rel + c.relation + R"(" Target=")" +
+                                                 c.name.mid(5).toUtf8() + R"("/></Relationships>)");
+            put_part(parts, QStringLiteral("word/_rels/document.xml.rels"), rels);
+        }
+        QTemporaryDir folder;
+        auto document = open_parts(parts);
+        document->clear_body();
+        docx::Run run = document->append_paragraph().append_run();
+        const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+        run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+        run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+        const QString path = folder.filePath(QStringLiteral("out.docx"));
+        document->save(path);
+        const pugi::xml_document main = saved_main(path);
+        EXPECT_EQ(value(main, "(//wp:docPr)[1]/@id"), c.first_id);
+        EXPECT_EQ(value(main, "(//wp:docPr)[2]/@id"), std::to_string(std::stoll(c.first_id) + 1));
+    }
 }
 
 TEST(DocxDocument, EmptiesTheBodyButKeepsSectionHeadersAndFooters)
