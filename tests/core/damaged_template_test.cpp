@@ -59,9 +59,10 @@ TEST(DamagedTemplate, IsATemplateThatCannotBeOpened)
         EXPECT_EQ(made, !damaged);
         EXPECT_EQ(files_below(places.output_dir).size(), damaged ? 0 : 1);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        if (damaged)
+        if (damaged) {
             EXPECT_EQ(ui.boxes.front(),
                       std::pair(QStringLiteral("ERROR"),
                                 QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。")));
+        }
     }
 }
