@@ -420,8 +420,10 @@ TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("older");
     old.close();
-    EXPECT_EQ(run({camera("Canon_40D.jpg")}, values).returned, true);
-    EXPECT_FALSE(read_zip(target).empty());
+    const Outcome replaced = run({camera("Canon_40D.jpg")}, values);
+    EXPECT_EQ(replaced.ui.saved_path, target);
+    EXPECT_EQ(describe_body(saved_document(replaced)),
+              (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
 
     // Something in the way of the new file (here a folder; on Windows a file
     // another program holds open): the message names the whole path.
@@ -486,9 +488,15 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
                                "w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>");
     document.replace("<w:footerReference", "<w:headerReference w:type=\"default\" r:id=\"rId9\"/><w:footerReference");
     put_part(parts, QStringLiteral("word/document.xml"), document);
-    put_part(
-        parts, QStringLiteral("word/header1.xml"),
-        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)");
+    const QByteArray header =
+        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)";
+    put_part(parts, QStringLiteral("word/header1.xml"), header);
+    QByteArray footer;
+    for (const auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/footer1.xml"))
+            footer = content;
+    }
+    ASSERT_FALSE(footer.isEmpty());
     for (auto& [name, content] : parts) {
         if (name == QStringLiteral("word/_rels/document.xml.rels"))
             content.replace(
@@ -510,8 +518,12 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
     EXPECT_EQ(attribute(main, "//w:sectPr/w:headerReference/@r:id"), "rId9");
     EXPECT_EQ(attribute(main, "//w:sectPr/w:footerReference/@r:id"), "rId4");
     const auto saved = read_zip(outcome.ui.saved_path);
-    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/header1.xml"))->content.contains("head"));
-    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/footer1.xml")).has_value());
+    // Both parts are carried over as the template holds them.
+    const auto saved_header = find_entry(saved, QStringLiteral("word/header1.xml"));
+    const auto saved_footer = find_entry(saved, QStringLiteral("word/footer1.xml"));
+    ASSERT_TRUE(saved_header && saved_footer);
+    EXPECT_EQ(saved_header->content, header);
+    EXPECT_EQ(saved_footer->content, footer);
 }
 
 TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
@@ -985,14 +997,16 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     // Preparing the picture fails after the path is recorded.
     SettingValues values = builtin_values();
     values.datetime_type = QStringLiteral("docx生成日時");
-    for (const QString& bad : {missing, corrupted}) {
+    // The texts are those of the facility that failed: the file system's, libjpeg's.
+    for (const auto& [bad, text] : {std::pair{missing, "No such file or directory"},
+                                    {corrupted, "Corrupt JPEG data: premature end of data segment"}}) {
         SCOPED_TRACE(bad.toStdString());
         outcome = run({first, first, bad, first}, values);
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_FALSE(outcome.zumoreka_error);
-        EXPECT_FALSE(outcome.failure.isEmpty());
+        EXPECT_EQ(outcome.failure, QString::fromLatin1(text));
         EXPECT_EQ(outcome.current_filename, bad);
-        EXPECT_EQ(outcome.ui.progress_calls.size(), 3u);
+        EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
         EXPECT_TRUE(outcome.ui.boxes.empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
