@@ -1,5 +1,6 @@
 #include "core/generate.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -174,31 +175,66 @@ QString desktop_folder()
     return desktop;
 }
 
-// A copy in a format the package can hold: a file in another format (one
-// Qt writes by an extension outside the image list) becomes a PNG beside it.
-QString packaged_copy(const QString& copy)
+// The bytes of a file the run wrote itself.
+QByteArray read_copy(const QString& path)
 {
-    QFile file(copy);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(file.errorString());
-    if (!docx::picture_format(file.read(16)).isEmpty())
-        return copy;
-    file.close();
-    QImageReader reader(copy);
-    QImage image = reader.read();
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(file.errorString());
+    return bytes;
+}
+
+// Points `reader` at `bytes` (through `buffer`) so that it goes by the bytes
+// alone. Given a file name (or a QFile), Qt picks a reader by the extension
+// first, and a ".dib" name picks the reader of bitmaps without a file header,
+// which fails on the bitmap file that a ".dib" copy is.
+void read_by_content(const QByteArray& bytes, QBuffer& buffer, QImageReader& reader)
+{
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setDecideFormatFromContent(true);
+}
+
+// A prepared copy as the package takes it: its path and its bytes, read once.
+struct PackagedCopy {
+    QString path;
+    QByteArray bytes;
+};
+
+// A copy in a format the package can hold: a file in another format (one
+// Qt writes by an extension outside the image list) becomes a PNG beside it.
+PackagedCopy packaged_copy(const QString& copy)
+{
+    QByteArray bytes = read_copy(copy);
+    if (!docx::picture_format(bytes.left(16)).isEmpty())
+        return {copy, std::move(bytes)};
+    QBuffer buffer;
+    QImageReader reader;
+    read_by_content(bytes, buffer, reader);
+    const QImage image = reader.read();
     if (image.isNull())
         throw Failure(reader.errorString());
+    QByteArray png_bytes;
+    QBuffer png_buffer(&png_bytes);
+    png_buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&png_buffer, "PNG"))
+        throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
     QTemporaryFile png(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX.png"));
     png.setAutoRemove(false);
     if (!png.open())
         throw Failure(png.errorString());
-    if (!image.save(&png, "PNG")) {
+    if (png.write(png_bytes) != png_bytes.size() || !png.flush()) {
+        const QString text = png.errorString();
         png.remove();
-        throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
+        throw Failure(text);
     }
     png.close();
     QFile::remove(copy);
-    return png.fileName();
+    return {png.fileName(), std::move(png_bytes)};
 }
 
 struct PixelFacts {
@@ -206,9 +242,11 @@ struct PixelFacts {
     long long height = 0;
 };
 
-PixelFacts read_pixel_size(const QString& copy)
+PixelFacts read_pixel_size(const QByteArray& copy_bytes)
 {
-    QImageReader reader(copy);
+    QBuffer buffer;
+    QImageReader reader;
+    read_by_content(copy_bytes, buffer, reader);
     const QSize size = reader.size();
     if (!size.isValid())
         throw Failure(reader.errorString());
@@ -217,12 +255,9 @@ PixelFacts read_pixel_size(const QString& copy)
 
 // EMU per pixel on each axis from the resolution the file states; 96 dpi
 // where it states none.
-std::pair<double, double> emu_per_pixel(const QString& copy)
+std::pair<double, double> emu_per_pixel(const QByteArray& copy_bytes)
 {
-    QFile file(copy);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    const std::optional<Resolution> stated = stated_resolution(file.readAll());
+    const std::optional<Resolution> stated = stated_resolution(copy_bytes);
     const double inch = double(docx::EMU_PER_INCH);
     if (!stated)
         return {inch / 96.0, inch / 96.0};
@@ -251,8 +286,8 @@ long long mm_to_emu(long long mm, const QString& source)
 
 // The picture's extent: whole millimetres where the size rule gives them,
 // the natural proportions for a missing axis, the natural size for both.
-std::pair<long long, long long> picture_extent(const PictureSize& size, const PixelFacts& pixels, const QString& copy,
-                                               const QString& source)
+std::pair<long long, long long> picture_extent(const PictureSize& size, const PixelFacts& pixels,
+                                               const QByteArray& copy_bytes, const QString& source)
 {
     const double aspect = double(pixels.height) / double(pixels.width);
     if (size.width && size.height)
@@ -265,7 +300,7 @@ std::pair<long long, long long> picture_extent(const PictureSize& size, const Pi
         const long long cy = mm_to_emu(*size.height, source);
         return {checked_emu(double(cy) / aspect, source), cy};
     }
-    const auto [x, y] = emu_per_pixel(copy);
+    const auto [x, y] = emu_per_pixel(copy_bytes);
     return {checked_emu(double(pixels.width) * x, source), checked_emu(double(pixels.height) * y, source)};
 }
 
@@ -420,15 +455,16 @@ void Generation::add_picture(docx::Run& run, const QString& source)
 {
     const QString prepared = process_image(source);
     TemporaryFileGuard prepared_guard(prepared);
-    const QString copy = packaged_copy(prepared);
-    TemporaryFileGuard copy_guard(copy);
+    PackagedCopy copy = packaged_copy(prepared);
+    TemporaryFileGuard copy_guard(copy.path);
 
-    const PixelFacts pixels = read_pixel_size(copy);
+    const PixelFacts pixels = read_pixel_size(copy.bytes);
     const PictureSize size =
         fit_picture(values_.image_width, values_.image_height, pixels.width, pixels.height, layout_);
-    const auto [cx, cy] = picture_extent(size, pixels, copy, source);
+    const auto [cx, cy] = picture_extent(size, pixels, copy.bytes, source);
+    copy.bytes = QByteArray();
     // The package takes the copy over: it is gone from the temporary folder now.
-    const docx::Picture picture = document_.add_picture_file(copy);
+    const docx::Picture picture = document_.add_picture_file(copy.path);
     run.add_picture(picture, cx, cy, file_name(source));
 }
 

@@ -123,12 +123,12 @@ QString process_image(const QString& filename)
     QByteArray data = read_whole_file(filename);
     const ExifInfo exif = read_exif(data);
     const QString extension = file_extension(filename).toLower();
-    const std::optional<CopyFormat> format = copy_format_for(extension);
 
     QImage picture = decode_image(data);
     data = QByteArray();
+    const std::optional<CopyFormat> format = copy_format_for(extension, picture.hasAlphaChannel());
     picture = turn_upright(std::move(picture), exif.orientation);
-    if (format == CopyFormat::jpeg || format == CopyFormat::bmp || format == CopyFormat::gif)
+    if (format && !keeps_alpha(*format))
         picture = flatten_onto_white(std::move(picture));
 
     // Every pass halves the decoded pixels held here; decoding the copy just

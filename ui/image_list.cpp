@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
+#include "core/picture_formats.h"
 #include "core/title_template.h"
 
 const QStringList& image_ext_list()
 {
-    static const QStringList list = {QStringLiteral(".jpg"),  QStringLiteral(".jpeg"), QStringLiteral(".jpe"),
-                                     QStringLiteral(".jfif"), QStringLiteral(".png"),  QStringLiteral(".gif"),
-                                     QStringLiteral(".tif"),  QStringLiteral(".tiff"), QStringLiteral(".bmp"),
-                                     QStringLiteral(".dib")};
+    static const QStringList list = accepted_extensions();
     return list;
 }
 
 bool is_accepted_image(const QString& path)
 {
-    const QString extension = file_extension(path);
-    return !extension.isEmpty() && image_ext_list().contains(extension.toLower());
+    return format_for_extension(file_extension(path).toLower()) != nullptr;
 }
 
 ImageList::ImageList() : selection_(&model_)

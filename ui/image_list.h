@@ -6,12 +6,13 @@
 #include <QStringListModel>
 #include <vector>
 
-// The accepted extensions, lower case with their dot.
+// The accepted extensions, lower case with their dot: those of the table of
+// picture formats, in its order.
 const QStringList& image_ext_list();
 
 // True when the lower-cased extension of `path` (file_extension: the last "." of
-// its final component and what follows; none for ".png" alone) is in
-// image_ext_list().
+// its final component and what follows; none for ".png" alone) names a format
+// of the table of picture formats, that is, is in image_ext_list().
 bool is_accepted_image(const QString& path);
 
 // The ordered image paths of the window, with the user's selection. Entries are

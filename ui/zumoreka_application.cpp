@@ -357,7 +357,7 @@ void ZumorekaApplication::set_icon(const GenerationPlaces& places)
 
 QString ZumorekaApplication::filter()
 {
-    return QLatin1Char('*') + image_ext_list().join(QStringLiteral(";*"));
+    return dialog_patterns();
 }
 
 // ---- drops ----

@@ -1,15 +1,19 @@
 #include "core/generate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <string_view>
 
 #include "core/errors.h"
+#include "core/image_codec.h"
 #include "tests/support/package_helpers.h"
 
 using namespace test_support;
@@ -416,8 +420,10 @@ TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("older");
     old.close();
-    EXPECT_EQ(run({camera("Canon_40D.jpg")}, values).returned, true);
-    EXPECT_FALSE(read_zip(target).empty());
+    const Outcome replaced = run({camera("Canon_40D.jpg")}, values);
+    EXPECT_EQ(replaced.ui.saved_path, target);
+    EXPECT_EQ(describe_body(saved_document(replaced)),
+              (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
 
     // Something in the way of the new file (here a folder; on Windows a file
     // another program holds open): the message names the whole path.
@@ -482,9 +488,15 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
                                "w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>");
     document.replace("<w:footerReference", "<w:headerReference w:type=\"default\" r:id=\"rId9\"/><w:footerReference");
     put_part(parts, QStringLiteral("word/document.xml"), document);
-    put_part(
-        parts, QStringLiteral("word/header1.xml"),
-        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)");
+    const QByteArray header =
+        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)";
+    put_part(parts, QStringLiteral("word/header1.xml"), header);
+    QByteArray footer;
+    for (const auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/footer1.xml"))
+            footer = content;
+    }
+    ASSERT_FALSE(footer.isEmpty());
     for (auto& [name, content] : parts) {
         if (name == QStringLiteral("word/_rels/document.xml.rels"))
             content.replace(
@@ -506,8 +518,12 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
     EXPECT_EQ(attribute(main, "//w:sectPr/w:headerReference/@r:id"), "rId9");
     EXPECT_EQ(attribute(main, "//w:sectPr/w:footerReference/@r:id"), "rId4");
     const auto saved = read_zip(outcome.ui.saved_path);
-    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/header1.xml"))->content.contains("head"));
-    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/footer1.xml")).has_value());
+    // Both parts are carried over as the template holds them.
+    const auto saved_header = find_entry(saved, QStringLiteral("word/header1.xml"));
+    const auto saved_footer = find_entry(saved, QStringLiteral("word/footer1.xml"));
+    ASSERT_TRUE(saved_header && saved_footer);
+    EXPECT_EQ(saved_header->content, header);
+    EXPECT_EQ(saved_footer->content, footer);
 }
 
 TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
@@ -796,6 +812,112 @@ TEST_F(Generate, PictureExtents)
     EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("overflow.docx"))));
 }
 
+TEST_F(Generate, EveryAcceptedExtensionInEitherCaseGivesItsPicture)
+{
+    // Each source is a 5 × 3 px picture in the format its extension names; a
+    // ".dib" file is a bitmap with its file header, as Windows programs write it.
+    // Formats by Qt's names; the media part's extension is the copy's format.
+    const struct {
+        const char* extension;
+        const char* format;
+        const char* media = format;
+    } cases[] = {
+        {".jpg", "jpeg"},
+        {".jpeg", "jpeg"},
+        {".jpe", "jpeg"},
+        {".jfif", "jpeg"},
+        {".png", "png"},
+        {".gif", "gif"},
+        {".tif", "tiff"},
+        {".tiff", "tiff"},
+        {".bmp", "bmp"},
+        {".dib", "bmp"},
+        // A path from the command line may name a format outside the list,
+        // which Qt writes by its name: the package holds it as a PNG.
+        {".ppm", "ppm", "png"},
+    };
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 0));
+    for (const auto& c : cases) {
+        for (const QString& extension :
+             {QString::fromLatin1(c.extension), QString::fromLatin1(c.extension).toUpper()}) {
+            SCOPED_TRACE(extension.toStdString());
+            const QString source = work_.filePath(QStringLiteral("picture") + extension);
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            // Qt writes no GIF: the codec's own GIF writer makes that source.
+            if (std::string_view(c.format) == "gif")
+                file.write(encode_image(image, CopyFormat::gif));
+            else
+                ASSERT_TRUE(image.save(&file, c.format));
+            file.close();
+
+            SettingValues values = builtin_values();
+            values.output_name = QStringLiteral("formats");
+            const Outcome outcome = run({source}, values);
+            const pugi::xml_document main = saved_document(outcome);
+            // Fitted by width into the 85 × 113 mm box: 85 × 51, × 0.98 → 83 × 49 mm.
+            EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cx"), "2988000");
+            EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cy"), "1764000");
+            EXPECT_EQ(attribute(main, "//wp:inline/wp:docPr/@descr"), "picture" + extension.toStdString());
+
+            // The drawing's picture is a media part in the copy's format.
+            const std::vector<ZipEntry> package = read_zip(outcome.ui.saved_path);
+            const std::string id = attribute(main, "//a:blip/@r:embed");
+            const auto rels = find_entry(package, QStringLiteral("word/_rels/document.xml.rels"));
+            ASSERT_TRUE(rels.has_value());
+            const pugi::xml_document relations = parse_xml(rels->content);
+            const pugi::xml_node relation =
+                relations.select_node(("/Relationships/Relationship[@Id='" + id + "']").c_str()).node();
+            EXPECT_STREQ(relation.attribute("Type").value(),
+                         "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
+            const QString target = QString::fromUtf8(relation.attribute("Target").value());
+            EXPECT_TRUE(target.endsWith(u'.' + QString::fromLatin1(c.media))) << target.toStdString();
+            const auto media = find_entry(package, QStringLiteral("word/") + target);
+            ASSERT_TRUE(media.has_value()) << target.toStdString();
+            const auto types = find_entry(package, QStringLiteral("[Content_Types].xml"));
+            ASSERT_TRUE(types.has_value());
+            EXPECT_EQ(attribute(parse_xml(types->content),
+                                (std::string("/Types/Default[@Extension='") + c.media + "']/@ContentType").c_str()),
+                      std::string("image/") + c.media);
+
+            QBuffer buffer;
+            buffer.setData(media->content);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            EXPECT_EQ(reader.format(), QByteArray(c.media));
+            const QImage picture = reader.read();
+            ASSERT_EQ(picture.size(), QSize(5, 3)) << reader.errorString().toStdString();
+            const QColor centre = picture.pixelColor(2, 1);
+            EXPECT_LE(std::abs(centre.red() - 0) + std::abs(centre.green() - 128) + std::abs(centre.blue() - 0), 12)
+                << centre.name().toStdString();
+        }
+    }
+}
+
+TEST_F(Generate, ExtremeShapesUnderMaxGiveASliverOfOneMillimetre)
+{
+    const struct {
+        int width, height;
+        const char *cx, *cy;
+    } cases[] = {
+        // 85 × 0.85 mm, × 0.98 → 83 × 0 mm: the height becomes 1 mm.
+        {2000, 20, "2988000", "36000"},
+        // 0.0056 × 113 mm, × 0.98 → 0 × 110 mm: the width becomes 1 mm.
+        {1, 20000, "36000", "3960000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const QString source = make_picture(work_.path(), QStringLiteral("shape.png"), c.width, c.height);
+        SettingValues values = builtin_values();
+        values.output_name = QStringLiteral("shape");
+        const pugi::xml_document main = saved_document(run({source}, values));
+        EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cx"), c.cx);
+        EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cy"), c.cy);
+        EXPECT_EQ(attribute(main, "//pic:spPr/a:xfrm/a:ext/@cy"), c.cy);
+    }
+}
+
 TEST_F(Generate, TimeOfEachDatetimeType)
 {
     QDir pictures(work_.path());
@@ -875,14 +997,16 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     // Preparing the picture fails after the path is recorded.
     SettingValues values = builtin_values();
     values.datetime_type = QStringLiteral("docx生成日時");
-    for (const QString& bad : {missing, corrupted}) {
+    // The texts are those of the facility that failed: the file system's, libjpeg's.
+    for (const auto& [bad, text] : {std::pair{missing, "No such file or directory"},
+                                    {corrupted, "Corrupt JPEG data: premature end of data segment"}}) {
         SCOPED_TRACE(bad.toStdString());
         outcome = run({first, first, bad, first}, values);
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_FALSE(outcome.zumoreka_error);
-        EXPECT_FALSE(outcome.failure.isEmpty());
+        EXPECT_EQ(outcome.failure, QString::fromLatin1(text));
         EXPECT_EQ(outcome.current_filename, bad);
-        EXPECT_EQ(outcome.ui.progress_calls.size(), 3u);
+        EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
         EXPECT_TRUE(outcome.ui.boxes.empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());

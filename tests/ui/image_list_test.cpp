@@ -48,6 +48,12 @@ void fill(ImageList& list, const std::string& names, const std::string& selected
 
 } // namespace
 
+TEST(ImageList, ImageExtListHoldsTheTenExtensionsInOrder)
+{
+    EXPECT_EQ(image_ext_list(),
+              (QStringList{".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff", ".bmp", ".dib"}));
+}
+
 TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
 {
     struct Case {
@@ -75,6 +81,8 @@ TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
         {"/dir.jpg/file", false},
         {"photo.jpg.txt", false},
         {"photo.jpeg2", false},
+        {"photo.webp", false},
+        {"photo.heic", false},
         {"photo.", false},
         {"", false},
     };
