@@ -10,6 +10,7 @@
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
 #include "ui/fonts.h"
+#include "ui/translations.h"
 #include "ui/zumoreka_application.h"
 
 namespace {
@@ -25,7 +26,8 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
-    use_japanese_ui_font(); // message boxes too
+    use_japanese_ui_font();    // message boxes too
+    install_qt_translations(); // Qt's own texts: file dialog, text menus
     QWidget root;
 
     QStringList arguments = QApplication::arguments();

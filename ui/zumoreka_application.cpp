@@ -4,12 +4,8 @@
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -18,14 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
-#include <QUrl>
-#include <QVBoxLayout>
 
 #include "core/image_codec.h"
 #include "core/image_prep.h"
@@ -144,7 +136,8 @@ constexpr int MAX_VISIBLE_ROWS = 10;
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
                                          const QStringList& arguments)
-    : QFrame(&root), root_(root), commands_(settings_, store, *this, places)
+    : QFrame(&root), root_(root), commands_(settings_, store, *this, places),
+      drops_([this](const QStringList& batch) { dnd_notify(batch); }), progress_(root, WIDTH / 2)
 {
     root_.setWindowTitle(QStringLiteral("ズモレカ"));
     root_.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -156,8 +149,6 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     compact.setPixelSize(11);
     setFont(compact);
 
-    drop_timer_.setSingleShot(true);
-    connect(&drop_timer_, &QTimer::timeout, this, &ZumorekaApplication::drop_check);
     preview_timer_.setSingleShot(true);
     preview_timer_.setInterval(0);
     connect(&preview_timer_, &QTimer::timeout, this, &ZumorekaApplication::show_preview);
@@ -172,7 +163,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     set_icon(places);
 
     dnd_setup();
-    dnd_interval_ = 600;
+    drops_.set_interval(600);
     dnd_notify(arguments);
     // The window shows for the first time with the paths' preview in place.
     flush_preview();
@@ -183,10 +174,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     }
 }
 
-ZumorekaApplication::~ZumorekaApplication()
-{
-    close_progress();
-}
+ZumorekaApplication::~ZumorekaApplication() = default;
 
 int ZumorekaApplication::char_width() const
 {
@@ -365,7 +353,7 @@ QString ZumorekaApplication::filter()
 void ZumorekaApplication::dnd_setup()
 {
     setAcceptDrops(true);
-    drop_timer_.start(0);
+    drops_.start();
 }
 
 void ZumorekaApplication::dnd_notify(const QStringList& paths)
@@ -374,37 +362,21 @@ void ZumorekaApplication::dnd_notify(const QStringList& paths)
         insert(path);
 }
 
-void ZumorekaApplication::drop_check()
-{
-    if (!dropped_.isEmpty()) {
-        const QStringList batch = std::exchange(dropped_, {});
-        dnd_notify(batch);
-    }
-    drop_timer_.start(dnd_interval_);
-}
-
 void ZumorekaApplication::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (DropQueue::offers_files(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void ZumorekaApplication::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (DropQueue::offers_files(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void ZumorekaApplication::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = QDir::toNativeSeparators(url.toLocalFile());
-        if (QFileInfo(path).isFile())
-            dropped_.append(path);
-    }
+    drops_.add(*event->mimeData());
     event->acceptProposedAction();
 }
 
@@ -511,10 +483,10 @@ void ZumorekaApplication::commandOK()
 {
     // The drop poll waits while a run works; the progress dialog lets paint
     // events through, and with them timers.
-    drop_timer_.stop();
+    drops_.pause();
     commands_.commandOK();
-    close_progress();
-    drop_timer_.start(dnd_interval_);
+    progress_.close();
+    drops_.resume();
 }
 
 void ZumorekaApplication::commandResetSettings()
@@ -538,50 +510,17 @@ void ZumorekaApplication::set_combo_text(std::size_t catalogue_index, const QStr
 
 void ZumorekaApplication::show_error(const QString& title, const QString& text)
 {
-    close_progress();
+    progress_.close();
     Dialogs::error(&root_, title, text);
 }
 
 void ZumorekaApplication::show_info(const QString& title, const QString& text)
 {
-    close_progress();
+    progress_.close();
     Dialogs::information(&root_, title, text);
 }
 
 void ZumorekaApplication::progress(int done, int total)
 {
-    if (done >= total) {
-        close_progress();
-        return;
-    }
-    if (!progress_) {
-        progress_ = new QDialog(&root_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        progress_->setWindowTitle(QStringLiteral("ズモレカ"));
-        progress_->setWindowModality(Qt::WindowModal);
-        auto* layout = new QVBoxLayout(progress_);
-        progress_text_ = new QLabel(progress_);
-        progress_bar_ = new QProgressBar(progress_);
-        progress_bar_->setTextVisible(false);
-        layout->addWidget(progress_text_);
-        layout->addWidget(progress_bar_);
-        progress_->setFixedWidth(WIDTH / 2);
-    }
-    progress_text_->setText(QStringLiteral("画像を処理しています… %1 / %2").arg(done + 1).arg(total));
-    progress_bar_->setRange(0, total);
-    progress_bar_->setValue(done);
-    if (!progress_->isVisible())
-        progress_->show();
-    // Paint, but take no input: the run goes on inside this call.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void ZumorekaApplication::close_progress()
-{
-    if (!progress_)
-        return;
-    progress_->hide();
-    delete progress_;
-    progress_ = nullptr;
-    progress_text_ = nullptr;
-    progress_bar_ = nullptr;
+    progress_.show_progress(done, total);
 }
