@@ -20,8 +20,10 @@ if(UNIX AND NOT APPLE)
   install(FILES ${generated}/${ZUMOREKA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${generated}/${ZUMOREKA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${generated}/zumoreka-cli.1.gz ${generated}/zumoreka.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/data/copyright.txt DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  # Debian's place, named after the package (CMAKE_INSTALL_DOCDIR would take the project's capital Z).
+  set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zumoreka)
+  install(FILES ${generated}/changelog.gz DESTINATION ${doc_dir})
+  install(FILES ${PROJECT_SOURCE_DIR}/data/copyright.txt DESTINATION ${doc_dir} RENAME copyright)
 endif()
 
 if(WIN32)

@@ -4,8 +4,13 @@ set(CPACK_PACKAGE_VENDOR Velmoria)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ZUMOREKA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo sheets: photos in a grid in a Word document")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Zumoreka (ズモレカ) collects photos in a list and writes a Word document (DOCX) with the photos in a grid of rows and columns per page, with captions and page headings, on the margins and styles of a template document. The window has a Japanese interface; the command-line tool zumoreka-cli makes the same document from the same settings.")
+# Lines of at most 80 characters, as Debian's control files want them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Zumoreka (ズモレカ) collects photos in a list and writes a Word document (DOCX)"
+  "with the photos in a grid of rows and columns per page, with captions and page"
+  "headings, on the margins and styles of a template document. The window has a"
+  "Japanese interface; the command-line tool zumoreka-cli makes the same document"
+  "from the same settings.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Zumoreka)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/data/copyright.txt)
 # RelWithDebInfo builds carry debug information; the package does not.

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "core/image_codec.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/image_list.h"
 
@@ -59,13 +60,18 @@ TEST(DesktopFiles, OpenWithOffersEveryAcceptedPictureType)
     const QStringList offered = desktop_list(entry, QStringLiteral("MimeType"));
     ASSERT_FALSE(offered.isEmpty());
 
-    // The desktop decides by the shared MIME database which entries may open a file: each accepted
-    // extension's type there must be among the offered ones.
+    // The desktop decides by the shared MIME database which entries may open a file: by the name, and
+    // by the content where no name pattern matches (.jfif has none in Debian 12's database). Each
+    // accepted extension's type, for a picture as the programs write it, must be among the offered ones.
     const QMimeDatabase database;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
     for (const QString& extension : image_ext_list()) {
         SCOPED_TRACE(extension.toStdString());
+        const std::optional<CopyFormat> format = copy_format_for(extension);
+        ASSERT_TRUE(format.has_value());
         const QMimeType type =
-            database.mimeTypeForFile(QStringLiteral("photo") + extension, QMimeDatabase::MatchExtension);
+            database.mimeTypeForFileNameAndData(QStringLiteral("photo") + extension, encode_image(picture, *format));
         ASSERT_TRUE(type.isValid());
         ASSERT_NE(type.name(), QStringLiteral("application/octet-stream"));
         EXPECT_TRUE(offered.contains(type.name())) << type.name().toStdString();
@@ -81,8 +87,8 @@ TEST(DesktopFiles, OpenWithOffersEveryAcceptedPictureType)
     }
 
     const QString metainfo = read_text(GENERATED + QStringLiteral(ZUMOREKA_APP_ID ".metainfo.xml"));
-    EXPECT_EQ(QSet<QString>(metainfo_mediatypes(metainfo).begin(), metainfo_mediatypes(metainfo).end()),
-              QSet<QString>(offered.begin(), offered.end()));
+    const QStringList mediatypes = metainfo_mediatypes(metainfo);
+    EXPECT_EQ(QSet<QString>(mediatypes.begin(), mediatypes.end()), QSet<QString>(offered.begin(), offered.end()));
 }
 
 TEST(DesktopFiles, ThemeIconsAreTheIconFilesPictures)
