@@ -37,9 +37,9 @@ if(WIN32)
   # Qt's DLLs and plugins (platforms\, styles\, imageformats\ with TIFF and WebP) and Qt's Japanese
   # translations (translations\qtbase_ja.qm) beside the programs. The libraries' own DLLs (Exiv2,
   # libjpeg-turbo, giflib, libzip, pugixml) come from vcpkg's X_VCPKG_APPLOCAL_DEPS_INSTALL (preset).
-  get_target_property(qmake_location Qt6::qmake IMPORTED_LOCATION)
-  get_filename_component(qt_bin_dir "${qmake_location}" DIRECTORY)
-  find_program(WINDEPLOYQT_EXECUTABLE windeployqt HINTS "${qt_bin_dir}" REQUIRED)
+  # Qt's own bin folder; vcpkg keeps Qt's programs in tools/Qt6/bin.
+  find_program(WINDEPLOYQT_EXECUTABLE windeployqt
+               HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin" REQUIRED)
   set(deployed "")
   foreach(program IN LISTS zumoreka_programs)
     string(APPEND deployed " \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}.exe\"")
