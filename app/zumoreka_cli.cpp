@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "settings/catalogue.h"
 #include "settings/commands.h"
 #include "settings/persistence.h"
+#include "zumoreka_version.h"
 
 namespace {
 
@@ -59,9 +61,11 @@ QString usage()
                "  --defaults         保存された設定ではなく、初期設定から始める\n"
                "  --set NAME=VALUE   設定 NAME（下記）に VALUE を使う。繰り返し指定できる\n"
                "  --template PATH    ひな形の文書（既定: 開始フォルダー、その親、プログラムのフォルダーの親の\n"
-               "                     template.docx）\n"
+               "                     template.docx、なければプログラムのフォルダーの親の\n"
+               "                     share/zumoreka/template.docx）\n"
                "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
                "  --help             この説明\n"
+               "  --version          バージョンを表示する\n"
                "\n"
                "設定は保存されたもの（なければ初期設定）から始まり、このツールは設定を保存しません。\n"
                "%1 は「指定なし」です。数値の設定はウィンドウと同じく検査されます。\n"
@@ -205,6 +209,13 @@ std::optional<std::size_t> catalogue_index(const QString& base_name)
 
 int main(int argc, char* argv[])
 {
+    // --version among the options (before any "--") answers alone, like --help.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(version_text("zumoreka-cli").c_str(), stdout);
+            return EXIT_OK;
+        }
+    }
     QCoreApplication application(argc, argv);
     platform::use_utf8_console();
     const QStringList arguments = QCoreApplication::arguments();

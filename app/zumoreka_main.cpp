@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include "ui/fonts.h"
 #include "ui/translations.h"
 #include "ui/zumoreka_application.h"
+#include "zumoreka_version.h"
 
 namespace {
 
@@ -24,8 +27,15 @@ void silent(QtMsgType, const QMessageLogContext&, const QString&)
 
 int main(int argc, char** argv)
 {
+    // `zumoreka --version` alone prints the version, before any window or display is needed; any other
+    // arguments are photo paths.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs(version_text("zumoreka").c_str(), stdout);
+        return 0;
+    }
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ZUMOREKA_APP_ID));
     use_japanese_ui_font();    // message boxes too
     install_qt_translations(); // Qt's own texts: file dialog, text menus
     QWidget root;

@@ -48,15 +48,18 @@ private:
     QString path_;
 };
 
+// The three places beside the start and the executable, then the installed data folder
+// (<prefix>/bin/../share/zumoreka), found from the executable so that a moved prefix works.
 QString find_template(const GenerationPlaces& places)
 {
     const QString candidates[] = {places.start_dir + QStringLiteral("/template.docx"),
-                                  places.start_dir + QStringLiteral("/../template.docx")};
+                                  places.start_dir + QStringLiteral("/../template.docx"),
+                                  places.executable_dir + QStringLiteral("/../template.docx")};
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
-    return places.executable_dir + QStringLiteral("/../template.docx");
+    return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
 }
 
 std::unique_ptr<docx::Document> open_template(const QString& path)

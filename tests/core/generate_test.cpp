@@ -352,6 +352,8 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
     put_template(QStringLiteral("start/inner/template.docx"), "11000");
     put_template(QStringLiteral("start/template.docx"), "11100");
     put_template(QStringLiteral("exe/template.docx"), "11200");
+    QDir(root.path()).mkpath(QStringLiteral("exe/share/zumoreka"));
+    put_template(QStringLiteral("exe/share/zumoreka/template.docx"), "11300");
 
     GenerationPlaces where = places();
     where.template_path.clear();
@@ -369,9 +371,15 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
     // A folder of that name is no template file.
     QDir(root.path()).mkpath(QStringLiteral("start/inner/template.docx"));
     EXPECT_EQ(page_width(), "11200");
+    // Then the installed data folder beside the executable's.
+    QFile::remove(root.filePath(QStringLiteral("exe/template.docx")));
+    EXPECT_EQ(page_width(), "11300");
+    QDir(root.path()).mkpath(QStringLiteral("exe/template.docx"));
+    EXPECT_EQ(page_width(), "11300");
+    QDir(root.filePath(QStringLiteral("exe/template.docx"))).removeRecursively();
 
     // No template anywhere (or none that opens): the one box, false, nothing written, even with an empty list.
-    QFile::remove(root.filePath(QStringLiteral("exe/template.docx")));
+    QFile::remove(root.filePath(QStringLiteral("exe/share/zumoreka/template.docx")));
     for (const QString& saved : files_below(out_.path()))
         QFile::remove(out_.filePath(saved));
     const std::pair<QString, QString> box{QStringLiteral("ERROR"),
