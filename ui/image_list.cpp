@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/title_template.h"
+#include "core/paths.h"
 
 const QStringList& image_ext_list()
 {
