@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QWidget>
 
 #include "core/generate.h"
+#include "core/text.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
@@ -23,17 +25,21 @@ void silent(QtMsgType, const QMessageLogContext&, const QString&)
 
 int main(int argc, char** argv)
 {
+    // Every argument is a picture path: taken before QApplication removes the
+    // ones it knows as its own options (-title, -style, ...).
+    QStringList arguments;
+    for (const std::filesystem::path& argument : platform::program_arguments(argc, argv))
+        arguments << from_path(argument);
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
     use_japanese_ui_font(); // message boxes too
     QWidget root;
 
-    QStringList arguments = QApplication::arguments();
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
     GenerationPlaces places;
     // The folder of the path the program was started by, taken from the current folder.
     places.start_dir = QFileInfo(QDir::current().filePath(program)).path();
-    places.executable_dir = QString::fromStdU16String(platform::executable_dir().u16string());
+    places.executable_dir = from_path(platform::executable_dir());
 
     const std::unique_ptr<platform::SettingsStore> store = platform::default_settings_store();
     int status = 0;
