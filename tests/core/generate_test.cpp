@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/errors.h"
+#include "core/image_prep.h"
 #include "tests/support/package_helpers.h"
 
 using namespace test_support;
@@ -791,7 +792,7 @@ TEST_F(Generate, PictureExtents)
     values.output_name = QStringLiteral("overflow");
     const Outcome outcome = run({camera("Canon_40D.jpg")}, values);
     EXPECT_EQ(outcome.failure,
-              QStringLiteral("画像「") + camera("Canon_40D.jpg") +
+              QStringLiteral("「Canon_40D.jpg」（1 枚目）: 画像「") + camera("Canon_40D.jpg") +
                   QStringLiteral("」が大きすぎて文書に入りません。画像の幅と高さを見直してください。"));
     EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("overflow.docx"))));
 }
@@ -868,7 +869,7 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     // The time is read before the path is recorded: a file that has gone is
     // reported while the previous picture is still the current one.
     Outcome outcome = run({first, missing}, builtin_values());
-    EXPECT_EQ(outcome.failure, QStringLiteral("ファイル「") + missing +
+    EXPECT_EQ(outcome.failure, QStringLiteral("「gone.jpg」（2 枚目）: ファイル「") + missing +
                                    QStringLiteral("」の日時を読めません。ファイルが見つかりません。"));
     EXPECT_EQ(outcome.current_filename, first);
 
@@ -877,13 +878,45 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     values.datetime_type = QStringLiteral("docx生成日時");
     for (const QString& bad : {missing, corrupted}) {
         SCOPED_TRACE(bad.toStdString());
+        // The library's own text, as preparing the picture alone gives it.
+        QString library_text;
+        try {
+            QFile::remove(process_image(bad));
+        } catch (const Failure& failure) {
+            library_text = failure.text();
+        }
+        ASSERT_FALSE(library_text.isEmpty());
         outcome = run({first, first, bad, first}, values);
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_FALSE(outcome.zumoreka_error);
-        EXPECT_FALSE(outcome.failure.isEmpty());
+        EXPECT_EQ(outcome.failure,
+                  QStringLiteral("「") + QFileInfo(bad).fileName() + QStringLiteral("」（3 枚目）: ") + library_text);
         EXPECT_EQ(outcome.current_filename, bad);
         EXPECT_EQ(outcome.ui.progress_calls.size(), 3u);
         EXPECT_TRUE(outcome.ui.boxes.empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+TEST(PictureFailure, NamesTheFileAndItsPlaceBeforeTheTextUnchanged)
+{
+    const struct {
+        const char16_t* file;
+        long long index;
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {
+        {u"C:\\写真\\IMG_0123.JPG", 11, u"Corrupt JPEG data: premature end of data segment",
+         u"「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: premature end of data segment"},
+        {u"/home/u/a.png", 0, u"Unknown error", u"「a.png」（1 枚目）: Unknown error"},
+        {u"d:b.bmp", 299, u"%1 「x」", u"「b.bmp」（300 枚目）: %1 「x」"},
+        {u"D:\\%2%3.tif", 1, u"%2", u"「%2%3.tif」（2 枚目）: %2"},
+        // No text: the generate command names the full path instead.
+        {u"C:/a.jpg", 4, u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.shown).toStdString());
+        EXPECT_EQ(picture_failure(QString::fromUtf16(c.file), c.index, QString::fromUtf16(c.text)),
+                  QString::fromUtf16(c.shown));
+    }
 }
