@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include "core/generate.h"
+#include "core/text.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
@@ -33,6 +35,11 @@ int main(int argc, char** argv)
         std::fputs(version_text("zumoreka").c_str(), stdout);
         return 0;
     }
+    // Every argument is a picture path: taken before QApplication removes the
+    // ones it knows as its own options (-title, -style, ...).
+    QStringList arguments;
+    for (const std::filesystem::path& argument : platform::program_arguments(argc, argv))
+        arguments << from_path(argument);
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ZUMOREKA_APP_ID));
@@ -40,12 +47,11 @@ int main(int argc, char** argv)
     install_qt_translations(); // Qt's own texts: file dialog, text menus
     QWidget root;
 
-    QStringList arguments = QApplication::arguments();
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
     GenerationPlaces places;
     // The folder of the path the program was started by, taken from the current folder.
     places.start_dir = QFileInfo(QDir::current().filePath(program)).path();
-    places.executable_dir = QString::fromStdU16String(platform::executable_dir().u16string());
+    places.executable_dir = from_path(platform::executable_dir());
 
     const std::unique_ptr<platform::SettingsStore> store = platform::default_settings_store();
     int status = 0;

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -17,11 +16,13 @@
 
 #include "core/errors.h"
 #include "core/image_prep.h"
+#include "core/paths.h"
 #include "core/picture_resolution.h"
 #include "core/sheet_layout.h"
 #include "core/text.h"
 #include "core/title_template.h"
 #include "docx/document.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ QDateTime modification_time(const QString& path)
 }
 
 // The local date and time, without zone, that a picture's titles show.
-QDateTime get_image_time(const QString& source, const QString& datetime_type)
+QDateTime get_image_time(const QString& source, const QString& datetime_type, const Clock& clock)
 {
     if (datetime_type == u"撮影日時") {
         if (const std::optional<QDateTime> taken = exif_date_time(source))
@@ -159,23 +160,15 @@ QDateTime get_image_time(const QString& source, const QString& datetime_type)
         return creation_time(source);
     if (datetime_type == u"画像更新日時")
         return modification_time(source);
-    return QDateTime::currentDateTime();
+    return clock.current_date_time();
 }
 
-// USERPROFILE joined with "Desktop" as Windows joins paths; where the
-// variable is unset, the desktop folder the platform reports.
 QString desktop_folder()
 {
-    if (qEnvironmentVariableIsSet("USERPROFILE")) {
-        const QString profile = qEnvironmentVariable("USERPROFILE");
-        if (profile.endsWith(u'\\') || profile.endsWith(u'/'))
-            return profile + QStringLiteral("Desktop");
-        return profile + QStringLiteral("\\Desktop");
-    }
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
+    const std::filesystem::path desktop = platform::desktop_dir();
+    if (desktop.empty())
         throw Failure(QStringLiteral("デスクトップのフォルダーが分かりません（環境変数 USERPROFILE がありません）。"));
-    return desktop;
+    return from_path(desktop);
 }
 
 // The bytes of a file the run wrote itself.
@@ -307,12 +300,29 @@ std::pair<long long, long long> picture_extent(const PictureSize& size, const Pi
     return {checked_emu(double(pixels.width) * x, source), checked_emu(double(pixels.height) * y, source)};
 }
 
+// Runs `step` of the turn of picture `index`, `source`; a failure with a text
+// leaves it naming the picture (picture_failure), a ZumorekaError still as one.
+template <typename Step> auto picture_turn(const QString& source, long long index, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const docx::Error& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    } catch (const ZumorekaError& error) {
+        throw ZumorekaError(picture_failure(source, index, error.text()));
+    } catch (const Failure& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    } catch (const std::exception& error) {
+        throw Failure(picture_failure(source, index, QString::fromUtf8(error.what())));
+    }
+}
+
 class Generation {
 public:
     Generation(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-               GenerationUi& ui, QString& current_filename, docx::Document& document)
+               GenerationUi& ui, QString& current_filename, const Clock& clock, docx::Document& document)
         : file_list_(file_list), values_(values), places_(places), ui_(ui), current_filename_(current_filename),
-          document_(document)
+          clock_(clock), document_(document)
     {
     }
 
@@ -335,6 +345,7 @@ private:
     const GenerationPlaces& places_;
     GenerationUi& ui_;
     QString& current_filename_;
+    const Clock& clock_;
     docx::Document& document_;
 
     QString the_font_name_;
@@ -496,7 +507,7 @@ void Generation::walk()
 
     for (long long i = 0; i < total; ++i) {
         const QString& source = file_list_[i];
-        the_time_ = get_image_time(source, values_.datetime_type);
+        the_time_ = picture_turn(source, i, [&] { return get_image_time(source, values_.datetime_type, clock_); });
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);
@@ -517,7 +528,7 @@ void Generation::walk()
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
-        add_picture(run, source);
+        picture_turn(source, i, [&] { add_picture(run, source); });
         if (values_.image_title != NOSPEC)
             add_caption(cell, source, image_index, the_time_);
 
@@ -560,8 +571,16 @@ QString Generation::run()
 
 } // namespace
 
+QString picture_failure(const QString& file, long long index, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // One pass: a "%2" in a file name or in the text stays as it is.
+    return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
+}
+
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename)
+                   GenerationUi& ui, QString& current_filename, const Clock& clock)
 {
     const QString template_path = places.template_path.isEmpty() ? find_template(places) : places.template_path;
     std::unique_ptr<docx::Document> document = open_template(template_path);
@@ -571,7 +590,7 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
     }
     QString name;
     try {
-        Generation generation(file_list, values, places, ui, current_filename, *document);
+        Generation generation(file_list, values, places, ui, current_filename, clock, *document);
         name = generation.run();
     } catch (const docx::Error& error) {
         throw Failure(error.text());

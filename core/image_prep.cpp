@@ -8,7 +8,7 @@
 
 #include "core/errors.h"
 #include "core/image_codec.h"
-#include "core/title_template.h"
+#include "core/paths.h"
 
 namespace {
 

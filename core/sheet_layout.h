@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/text.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <optional>
-
-// The marker of a setting that is switched off or left to the template.
-inline constexpr QStringView NOSPEC = u"(指定なし)";
 
 struct PageSizeInfo {
     QStringView name;

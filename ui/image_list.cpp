@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "core/picture_formats.h"
-#include "core/title_template.h"
 
 const QStringList& image_ext_list()
 {

@@ -21,7 +21,8 @@
 
 #include "core/image_codec.h"
 #include "core/image_prep.h"
-#include "core/title_template.h"
+#include "core/paths.h"
+#include "core/text.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -79,11 +80,6 @@ std::size_t catalogue_index_of(std::string_view combobox)
     return settings::SETTING_COUNT;
 }
 
-QString to_qstring(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Opens the drop-down when a read-only box is clicked anywhere, as its arrow does.
 class PopupOnClick : public QObject {
 public:
@@ -136,7 +132,7 @@ constexpr int MAX_VISIBLE_ROWS = 10;
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
                                          const QStringList& arguments)
-    : QFrame(&root), root_(root), commands_(settings_, store, *this, places),
+    : QFrame(&root), root_(root), commands_(settings_, store, *this, *this, places),
       drops_([this](const QStringList& batch) { dnd_notify(batch); }), progress_(root, WIDTH / 2)
 {
     root_.setWindowTitle(QStringLiteral("ズモレカ"));
@@ -214,7 +210,7 @@ void ZumorekaApplication::create_widgets()
         const std::size_t index = catalogue_index_of(place.combobox);
         const settings::SettingInfo& info = settings::CATALOGUE.at(index);
         const settings::Setting& setting = settings_[index];
-        fit_label(add_label(place.label_name, to_qstring(info.label), place.x, place.y), COMBO_OFFSET - 1);
+        fit_label(add_label(place.label_name, from_utf8(info.label), place.x, place.y), COMBO_OFFSET - 1);
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(place.combobox));
         // A read-only box still shows a stored value that is not one of its

@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "commands/settings_commands.h"
 #include "core/generate.h"
 #include "settings/catalogue.h"
-#include "settings/commands.h"
 #include "ui/drop_queue.h"
 #include "ui/image_list.h"
 #include "ui/progress_dialog.h"
@@ -31,7 +31,7 @@ class SettingsStore;
 // `root`, lays out the controls and wires them to the settings commands, the
 // image list with its preview, the drop queue and the progress dialog. Every
 // operation runs on the GUI thread.
-class ZumorekaApplication : public QFrame, private CommandView {
+class ZumorekaApplication : public QFrame, private SettingsForm, private GenerationUi {
 public:
     static constexpr int WIDTH = 620;
     static constexpr int HEIGHT = 460;
@@ -94,10 +94,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // CommandView: the commands read and write the combo texts in catalogue order.
+    // SettingsForm: the commands read and write the combo texts in catalogue order.
     QString combo_text(std::size_t catalogue_index) const override;
     void set_combo_text(std::size_t catalogue_index, const QString& text) override;
     QStringList file_list() const override { return get_file_list(); }
+    // GenerationUi: the commands' and the run's boxes and progress.
     void show_error(const QString& title, const QString& text) override;
     void show_info(const QString& title, const QString& text) override;
     void progress(int done, int total) override;

@@ -14,6 +14,7 @@
 
 #include "core/errors.h"
 #include "core/image_codec.h"
+#include "core/image_prep.h"
 #include "tests/support/package_helpers.h"
 
 using namespace test_support;
@@ -144,7 +145,7 @@ protected:
     {
         Outcome outcome;
         try {
-            outcome.returned = generate_docx(files, values, where, outcome.ui, outcome.current_filename);
+            outcome.returned = generate_docx(files, values, where, outcome.ui, outcome.current_filename, *clock_);
         } catch (const ZumorekaError& error) {
             outcome.failure = error.msg();
             outcome.zumoreka_error = true;
@@ -185,6 +186,8 @@ protected:
     QTemporaryDir temp_; // the runs' temporary folder
     QTemporaryDir out_;  // where the runs save
     QTemporaryDir work_; // inputs made by a test
+    // "Now" of the runs; a test may point it at a clock of its own.
+    const Clock* clock_ = &Clock::system();
     QByteArray saved_tmpdir_;
 };
 
@@ -815,7 +818,7 @@ TEST_F(Generate, PictureExtents)
     values.output_name = QStringLiteral("overflow");
     const Outcome outcome = run({camera("Canon_40D.jpg")}, values);
     EXPECT_EQ(outcome.failure,
-              QStringLiteral("画像「") + camera("Canon_40D.jpg") +
+              QStringLiteral("「Canon_40D.jpg」（1 枚目）: 画像「") + camera("Canon_40D.jpg") +
                   QStringLiteral("」が大きすぎて文書に入りません。画像の幅と高さを見直してください。"));
     EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("overflow.docx"))));
 }
@@ -926,8 +929,26 @@ TEST_F(Generate, ExtremeShapesUnderMaxGiveASliverOfOneMillimetre)
     }
 }
 
+// The file's creation time as the file system reports it: its birth where it
+// records one, else the last change of its metadata, else its modification.
+QDateTime created(const QString& path)
+{
+    const QFileInfo info(path);
+    for (const QDateTime& time : {info.birthTime(), info.metadataChangeTime(), info.lastModified()}) {
+        if (time.isValid())
+            return time;
+    }
+    ADD_FAILURE() << "no file time for " << path.toStdString();
+    return {};
+}
+
+// The clock stands at a time far from the files' own, so that a caption that
+// shows "now" where a file's time belongs cannot pass.
 TEST_F(Generate, TimeOfEachDatetimeType)
 {
+    const QDateTime now(QDate(2040, 5, 6), QTime(7, 8, 9));
+    const FixedClock clock(now);
+    clock_ = &clock;
     QDir pictures(work_.path());
     const QString bmp = make_picture(pictures.path(), QStringLiteral("a.bmp"), 4, 4);
     const QString no_date = pictures.filePath(QStringLiteral("no_exif.jpg"));
@@ -940,24 +961,29 @@ TEST_F(Generate, TimeOfEachDatetimeType)
     }
     const QString taken = camera("nikon-e950.jpg"); // 2001:04:06 11:51:40
 
-    // The files made here were created (or had their metadata changed) during this test.
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const struct {
         const char* what;
         QString type;
         QString picture;
-        std::optional<QString> caption; // empty: "now"
+        QDateTime time;
+        bool file_time; // the time is the file system's, which the clock must not give
     } cases[] = {
-        {"capture time from EXIF", QStringLiteral("撮影日時"), taken, QStringLiteral("2001-04-06 11-51.jpg")},
-        {"capture time of a bitmap falls back", QStringLiteral("撮影日時"), bmp, std::nullopt},
-        {"capture time without the tag falls back", QStringLiteral("撮影日時"), no_date, std::nullopt},
-        {"creation time", QStringLiteral("画像作成日時"), taken, std::nullopt},
-        {"modification time", QStringLiteral("画像更新日時"), modified, QStringLiteral("2001-02-03 04-05.png")},
-        {"generation time", QStringLiteral("docx生成日時"), taken, std::nullopt},
-        {"any other text", QStringLiteral("撮影"), taken, std::nullopt},
+        {"capture time from EXIF", QStringLiteral("撮影日時"), taken, QDateTime(QDate(2001, 4, 6), QTime(11, 51)),
+         false},
+        {"capture time of a bitmap falls back", QStringLiteral("撮影日時"), bmp, created(bmp), true},
+        {"capture time without the tag falls back", QStringLiteral("撮影日時"), no_date, created(no_date), true},
+        {"creation time", QStringLiteral("画像作成日時"), taken, created(taken), true},
+        {"modification time", QStringLiteral("画像更新日時"), modified, QDateTime(QDate(2001, 2, 3), QTime(4, 5)),
+         true},
+        {"generation time", QStringLiteral("docx生成日時"), taken, now, false},
+        {"any other text", QStringLiteral("撮影"), taken, now, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.time.isValid());
+        if (c.file_time) {
+            ASSERT_NE(c.time.date().year(), now.date().year());
+        }
         SettingValues values = builtin_values();
         values.datetime_type = c.type;
         values.image_title = QStringLiteral("%Y-%m-%d %H-%M");
@@ -965,27 +991,37 @@ TEST_F(Generate, TimeOfEachDatetimeType)
         const Outcome outcome = run({c.picture}, values);
         const pugi::xml_document main = saved_document(outcome);
         const QString caption = QString::fromStdString(text_of(main.select_node("(//w:tc)[1]/w:p[2]").node()));
-        const QString extension = QFileInfo(c.picture).suffix();
-        if (c.caption) {
-            EXPECT_EQ(caption, *c.caption);
-            continue;
-        }
-        // "Now": the creation time of a file under test (made by this test, or the
-        // shared photos' own), or the time of the run.
-        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-        const QDateTime time =
-            QDateTime::fromString(caption.chopped(int(extension.size()) + 1), QStringLiteral("yyyy-MM-dd HH-mm"));
-        ASSERT_TRUE(time.isValid()) << caption.toStdString();
-        if (c.picture == taken && c.type == QStringLiteral("画像作成日時")) {
-            const QFileInfo info(taken);
-            const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
-            EXPECT_EQ(time, QDateTime(created.date(), QTime(created.time().hour(), created.time().minute())));
-        } else {
-            EXPECT_GE(time, QDateTime(before.date(), QTime(before.time().hour(), before.time().minute())));
-            EXPECT_LE(time, after);
-        }
-        EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(), time.toString(QStringLiteral("yyyyMMddHHmm")) + ".docx");
+        EXPECT_EQ(caption, c.time.toString(QStringLiteral("yyyy-MM-dd HH-mm.")) + QFileInfo(c.picture).suffix());
+        EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(),
+                  c.time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".docx"));
     }
+}
+
+// "docx生成日時" asks the clock anew for each picture.
+TEST_F(Generate, GenerationTimeIsTakenForEachPicture)
+{
+    class SteppingClock final : public Clock {
+    public:
+        QDateTime current_date_time() const override
+        {
+            return QDateTime(QDate(2030, 1, 1), QTime(0, 0)).addSecs(60 * calls_++);
+        }
+
+    private:
+        mutable int calls_ = 0;
+    } clock;
+    clock_ = &clock;
+    SettingValues values = builtin_values();
+    values.datetime_type = QStringLiteral("docx生成日時");
+    values.image_title = QStringLiteral("%H-%M");
+    values.output_name = QStringLiteral("%H%M");
+    const Outcome outcome = run({camera("Canon_40D.jpg"), camera("Canon_40D.jpg"), camera("Canon_40D.jpg")}, values);
+    const pugi::xml_document main = saved_document(outcome);
+    std::vector<std::string> captions;
+    for (const pugi::xpath_node& cell : main.select_nodes("//w:tc[w:p[2]]"))
+        captions.push_back(text_of(cell.node().select_node("w:p[2]").node()));
+    EXPECT_EQ(captions, (std::vector<std::string>{"00-00.jpg", "00-01.jpg", "00-02.jpg"}));
+    EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(), QStringLiteral("0002.docx")) << "the last picture's time";
 }
 
 TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
@@ -998,7 +1034,7 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     // The time is read before the path is recorded: a file that has gone is
     // reported while the previous picture is still the current one.
     Outcome outcome = run({first, missing}, builtin_values());
-    EXPECT_EQ(outcome.failure, QStringLiteral("ファイル「") + missing +
+    EXPECT_EQ(outcome.failure, QStringLiteral("「gone.jpg」（2 枚目）: ファイル「") + missing +
                                    QStringLiteral("」の日時を読めません。ファイルが見つかりません。"));
     EXPECT_EQ(outcome.current_filename, first);
 
@@ -1009,13 +1045,46 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     for (const auto& [bad, text] : {std::pair{missing, "No such file or directory"},
                                     {corrupted, "Corrupt JPEG data: premature end of data segment"}}) {
         SCOPED_TRACE(bad.toStdString());
+        // The library's own text, as preparing the picture alone gives it.
+        QString library_text;
+        try {
+            QFile::remove(process_image(bad));
+        } catch (const Failure& failure) {
+            library_text = failure.text();
+        }
+        ASSERT_FALSE(library_text.isEmpty());
         outcome = run({first, first, bad, first}, values);
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_FALSE(outcome.zumoreka_error);
-        EXPECT_EQ(outcome.failure, QString::fromLatin1(text));
+        EXPECT_EQ(library_text, QString::fromLatin1(text));
+        EXPECT_EQ(outcome.failure,
+                  QStringLiteral("「") + QFileInfo(bad).fileName() + QStringLiteral("」（3 枚目）: ") + library_text);
         EXPECT_EQ(outcome.current_filename, bad);
         EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
         EXPECT_TRUE(outcome.ui.boxes.empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+TEST(PictureFailure, NamesTheFileAndItsPlaceBeforeTheTextUnchanged)
+{
+    const struct {
+        const char16_t* file;
+        long long index;
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {
+        {u"C:\\写真\\IMG_0123.JPG", 11, u"Corrupt JPEG data: premature end of data segment",
+         u"「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: premature end of data segment"},
+        {u"/home/u/a.png", 0, u"Unknown error", u"「a.png」（1 枚目）: Unknown error"},
+        {u"d:b.bmp", 299, u"%1 「x」", u"「b.bmp」（300 枚目）: %1 「x」"},
+        {u"D:\\%2%3.tif", 1, u"%2", u"「%2%3.tif」（2 枚目）: %2"},
+        // No text: the generate command names the full path instead.
+        {u"C:/a.jpg", 4, u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.shown).toStdString());
+        EXPECT_EQ(picture_failure(QString::fromUtf16(c.file), c.index, QString::fromUtf16(c.text)),
+                  QString::fromUtf16(c.shown));
+    }
 }
