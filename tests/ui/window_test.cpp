@@ -947,7 +947,8 @@ TEST_F(WindowTest, GenerateReportsFailuresInBoxesAndSavesNothing)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("ERROR: ズモレカ"));
     EXPECT_EQ(boxes[0].text,
-              QStringLiteral("ファイル「%1」の日時を読めません。ファイルが見つかりません。").arg(missing));
+              QStringLiteral("「missing.jpg」（2 枚目）: ファイル「%1」の日時を読めません。ファイルが見つかりません。")
+                  .arg(missing));
     EXPECT_TRUE(QDir(run.desktop.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
 }
