@@ -329,6 +329,9 @@ void ZumorekaApplication::set_icon(const GenerationPlaces& places)
             candidate = places.start_dir + QStringLiteral("/data/ZM.ico");
         if (!QFileInfo(candidate).isFile())
             candidate = places.executable_dir + QStringLiteral("/data/ZM.ico");
+        // An installed program keeps its icon beside the template.
+        if (!QFileInfo(candidate).isFile())
+            candidate = places.executable_dir + QStringLiteral("/../share/zumoreka/ZM.ico");
         if (!QFileInfo(candidate).isFile())
             return;
         const QIcon icon(candidate);

@@ -639,28 +639,32 @@ TEST_F(WindowTest, TheFirstPollRunsWhenTheEventLoopIsIdle)
     EXPECT_TRUE(shows_photo(window.preview(), PHOTO_B, 0));
 }
 
-TEST_F(WindowTest, IconIsLookedForInThreePlacesAndAnyFailureIgnored)
+TEST_F(WindowTest, IconIsLookedForInFourPlacesAndAnyFailureIgnored)
 {
-    enum Where { nowhere, start_dir, start_data, exe_data, broken_in_start_dir };
+    enum Where { nowhere, start_dir, start_data, exe_data, installed, broken_in_start_dir };
     struct Case {
         Where where;
         bool icon;
     };
-    const Case cases[] = {
-        {nowhere, false}, {start_dir, true}, {start_data, true}, {exe_data, true}, {broken_in_start_dir, false}};
+    const Case cases[] = {{nowhere, false}, {start_dir, true}, {start_data, true},
+                          {exe_data, true}, {installed, true}, {broken_in_start_dir, false}};
     const QString icon_file = QStringLiteral(SOURCE_DIR "/data/ZM.ico");
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.where));
         QTemporaryDir start;
         QTemporaryDir exe;
         QDir().mkpath(start.filePath("data"));
-        QDir().mkpath(exe.filePath("data"));
+        // The program stands in <prefix>/bin; an installed one keeps its icon in <prefix>/share/zumoreka.
+        QDir().mkpath(exe.filePath("bin/data"));
+        QDir().mkpath(exe.filePath("share/zumoreka"));
         if (c.where == start_dir)
             QFile::copy(icon_file, start.filePath("ZM.ico"));
         if (c.where == start_data)
             QFile::copy(icon_file, start.filePath("data/ZM.ico"));
         if (c.where == exe_data)
-            QFile::copy(icon_file, exe.filePath("data/ZM.ico"));
+            QFile::copy(icon_file, exe.filePath("bin/data/ZM.ico"));
+        if (c.where == installed)
+            QFile::copy(icon_file, exe.filePath("share/zumoreka/ZM.ico"));
         if (c.where == broken_in_start_dir) {
             QFile broken(start.filePath("ZM.ico"));
             ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -668,7 +672,7 @@ TEST_F(WindowTest, IconIsLookedForInThreePlacesAndAnyFailureIgnored)
         }
         GenerationPlaces places;
         places.start_dir = start.path();
-        places.executable_dir = exe.path();
+        places.executable_dir = exe.filePath("bin");
         Window window(store, {}, places);
         EXPECT_EQ(!window.root.windowIcon().isNull(), c.icon);
         if (c.icon) {
