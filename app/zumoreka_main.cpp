@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 
 #include "core/generate.h"
@@ -26,6 +28,13 @@ int main(int argc, char** argv)
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
     use_japanese_ui_font(); // message boxes too
+    // Qt's own texts (standard buttons, file dialogs) in Japanese: from translations/ beside the
+    // program where it is deployed so (Windows), else from Qt's own folder.
+    QTranslator qt_texts;
+    const QString qt_texts_name = QStringLiteral("qtbase_ja");
+    if (qt_texts.load(qt_texts_name, QApplication::applicationDirPath() + QStringLiteral("/translations")) ||
+        qt_texts.load(qt_texts_name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
     QWidget root;
 
     QStringList arguments = QApplication::arguments();
