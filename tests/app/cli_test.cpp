@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/package_helpers.h"
+#include "tests/support/temp_folder.h"
 
 using namespace test_support;
 
@@ -31,7 +32,8 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
+        for (const QString& variable : TempFolderOverride::variables())
+            environment.insert(variable, QDir::toNativeSeparators(temp_.path()));
         environment.insert(QStringLiteral("HOME"), out_.path());
         environment.remove(QStringLiteral("USERPROFILE"));
         QProcess process;
@@ -44,8 +46,11 @@ protected:
             return result;
         }
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
+        // Windows' C runtime ends the lines it writes with CR LF.
+        result.out =
+            QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        result.err =
+            QString::fromUtf8(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
         return result;
     }

@@ -7,10 +7,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 #include "core/errors.h"
 #include "tests/support/package_helpers.h"
+#include "tests/support/temp_folder.h"
 
 using namespace test_support;
 
@@ -121,12 +123,8 @@ QString make_picture(const QString& folder, const QString& name, int width, int 
 // spooled picture can be seen to be gone) and its own output folder.
 class Generate : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_tmpdir_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMPDIR", saved_tmpdir_); }
+    void SetUp() override { temp_folder_.emplace(temp_.path()); }
+    void TearDown() override { temp_folder_.reset(); }
 
     GenerationPlaces places() const
     {
@@ -181,7 +179,7 @@ protected:
     QTemporaryDir temp_; // the runs' temporary folder
     QTemporaryDir out_;  // where the runs save
     QTemporaryDir work_; // inputs made by a test
-    QByteArray saved_tmpdir_;
+    std::optional<TempFolderOverride> temp_folder_;
 };
 
 } // namespace

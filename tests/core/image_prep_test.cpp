@@ -2,10 +2,12 @@
 #include "core/image_codec.h"
 #include "core/image_prep.h"
 #include "tests/support/failure_text.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <exiv2/exiv2.hpp>
@@ -212,18 +214,10 @@ protected:
     {
         ASSERT_TRUE(temp_.isValid());
         ASSERT_TRUE(inputs_.isValid());
-        saved_tmpdir_ = qgetenv("TMPDIR");
-        had_tmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        temp_folder_.emplace(temp_.path());
         ASSERT_EQ(QDir(QDir::tempPath()).canonicalPath(), QDir(temp_.path()).canonicalPath());
     }
-    void TearDown() override
-    {
-        if (had_tmpdir_)
-            qputenv("TMPDIR", saved_tmpdir_);
-        else
-            qunsetenv("TMPDIR");
-    }
+    void TearDown() override { temp_folder_.reset(); }
 
     QStringList leftovers() const { return QDir(temp_.path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -252,8 +246,7 @@ protected:
     QTemporaryDir inputs_;
 
 private:
-    QByteArray saved_tmpdir_;
-    bool had_tmpdir_ = false;
+    std::optional<TempFolderOverride> temp_folder_;
 };
 
 QTransform expected_turn(int orientation)
