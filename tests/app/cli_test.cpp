@@ -142,7 +142,7 @@ TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
             output_args() + QStringList{camera("Canon_40D.jpg"), camera("nikon-e950.jpg")});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     const QString path = out_.filePath(QStringLiteral("写真一覧-2001.04.06.docx"));
-    EXPECT_EQ(result.out, path + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(path) + u'\n');
     EXPECT_EQ(result.err, QStringLiteral("デスクトップにファイル「写真一覧-2001.04.06.docx」の保存に成功しました。\n"));
     const auto [status, output] = validate_docx(path);
     EXPECT_EQ(status, 0) << output.toStdString();
@@ -158,11 +158,15 @@ TEST_F(Cli, PrintsTheFullPathForARelativeOutputFolder)
     const Result result = run({QStringLiteral("--defaults"), QStringLiteral("--output-dir"), QStringLiteral("docs"),
                                camera("Canon_40D.jpg")});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("docs/写真一覧-2008.05.30.docx")) + u'\n');
+    EXPECT_EQ(result.out,
+              QDir::toNativeSeparators(out_.filePath(QStringLiteral("docs/写真一覧-2008.05.30.docx"))) + u'\n');
 }
 
 TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the saved settings are the registry key, which settings_test covers";
+#endif
     QDir(config_.path()).mkpath(QStringLiteral("Velmoria"));
     const QString store = config_.filePath(QStringLiteral("Velmoria/Zumoreka.json"));
     const QByteArray saved =
@@ -174,14 +178,14 @@ TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
 
     Result result = run(output_args() << camera("Canon_40D.jpg"));
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("saved-2008.docx")) + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(out_.filePath(QStringLiteral("saved-2008.docx"))) + u'\n');
 
     result = run(QStringList{QStringLiteral("--defaults")} + output_args() << camera("Canon_40D.jpg"));
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("写真一覧-2008.05.30.docx")) + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(out_.filePath(QStringLiteral("写真一覧-2008.05.30.docx"))) + u'\n');
 
     result = run(QStringList{QStringLiteral("--set"), QStringLiteral("output_name=given")} + output_args()
                  << camera("Canon_40D.jpg"));
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("given.docx")) + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(out_.filePath(QStringLiteral("given.docx"))) + u'\n');
 
     EXPECT_EQ(read_file(store), saved);
     EXPECT_EQ(files_below(config_.path()), QStringList{QStringLiteral("Velmoria/Zumoreka.json")});

@@ -799,7 +799,12 @@ TEST_F(Generate, TimeOfEachDatetimeType)
     QDir pictures(work_.path());
     const QString bmp = make_picture(pictures.path(), QStringLiteral("a.bmp"), 4, 4);
     const QString no_date = pictures.filePath(QStringLiteral("no_exif.jpg"));
-    ASSERT_TRUE(QFile::copy(camera("no_exif.jpg"), no_date));
+    {
+        // Written anew rather than copied: a copy can keep the original's times (Wine's CopyFile does).
+        QFile file(no_date);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(read_file(camera("no_exif.jpg"))) > 0);
+    }
     const QString modified = make_picture(pictures.path(), QStringLiteral("b.png"), 4, 4);
     {
         QFile file(modified);
