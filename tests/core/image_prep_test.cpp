@@ -705,6 +705,12 @@ TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
     qToBigEndian<quint32>(12000, huge_png.data() + 16);
     qToBigEndian<quint32>(12000, huge_png.data() + 20);
     qToBigEndian<quint32>(crc32(huge_png.mid(12, 17)), huge_png.data() + 29);
+#ifdef _WIN32
+    // The system's own words for a missing folder (ERROR_PATH_NOT_FOUND); Wine's differ from Windows'.
+    const std::string missing_text = qt_error_string(3).toStdString();
+#else
+    const std::string missing_text = "No such file or directory";
+#endif
     const struct {
         const char* name;
         QByteArray bytes; // written to `name`; empty with `testdata` set
@@ -723,7 +729,7 @@ TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
          "画像ファイルが壊れています。ヘッダーが示す大きさ（14000×14000 画素）に対して、データ（"},
         {"hollow.png", huge_png, nullptr,
          "画像ファイルが壊れています。ヘッダーが示す大きさ（12000×12000 画素）に対して、データ（"},
-        {"missing.jpg", {}, "no/such/file.jpg", "No such file or directory"},
+        {"missing.jpg", {}, "no/such/file.jpg", missing_text.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
