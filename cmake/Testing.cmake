@@ -8,6 +8,11 @@ set(ZUMOREKA_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH 
 set(ZUMOREKA_VALIDATE_DOCX "${PROJECT_SOURCE_DIR}/../shared/ooxml/validate-docx" CACHE FILEPATH
     "OOXML schema checker")
 
+# A Windows build run under Wine sees this machine's files on drive Z:; the paths compiled into the
+# tests get that prefix there.
+set(ZUMOREKA_TEST_PATH_PREFIX "" CACHE STRING "Put before the host paths compiled into the tests")
+set(_zumoreka_p "${ZUMOREKA_TEST_PATH_PREFIX}")
+
 function(zumoreka_add_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -17,15 +22,23 @@ function(zumoreka_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE
-    TESTDATA_DIR="${ZUMOREKA_TESTDATA_DIR}"
+    TESTDATA_DIR="${_zumoreka_p}${ZUMOREKA_TESTDATA_DIR}"
     VALIDATE_DOCX="${ZUMOREKA_VALIDATE_DOCX}"
-    SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    BINARY_DIR="${CMAKE_BINARY_DIR}")
+    SOURCE_DIR="${_zumoreka_p}${PROJECT_SOURCE_DIR}"
+    BINARY_DIR="${_zumoreka_p}${CMAKE_BINARY_DIR}")
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
+  # A cross build cannot run its tests while building: they are listed when CTest runs
+  # (CMAKE_CROSSCOMPILING_EMULATOR runs them then).
+  if(CMAKE_CROSSCOMPILING)
+    set(mode PRE_TEST)
+  else()
+    set(mode POST_BUILD)
+  endif()
   gtest_discover_tests(${name}
+    DISCOVERY_MODE ${mode}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <QDate>
 #include <QStringView>
 #include <array>
 #include <ctime>
@@ -30,8 +31,8 @@ std::tm to_tm(const QDateTime& t)
     // Let the C library fill in the zone fields that %z and %Z read; the
     // broken-down fields above stay what they are when it cannot.
     std::tm normalised = tm;
-    if (std::mktime(&normalised) != static_cast<std::time_t>(-1) && normalised.tm_hour == tm.tm_hour
-        && normalised.tm_mday == tm.tm_mday)
+    if (std::mktime(&normalised) != static_cast<std::time_t>(-1) && normalised.tm_hour == tm.tm_hour &&
+        normalised.tm_mday == tm.tm_mday)
         return normalised;
     return tm;
 }
@@ -41,6 +42,56 @@ QString format_one(const std::wstring& spec, const std::tm& tm)
     std::array<wchar_t, 256> buffer{};
     const std::size_t n = std::wcsftime(buffer.data(), buffer.size(), spec.c_str(), &tm);
     return QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(n));
+}
+
+// One conversion, as the Universal C runtime and glibc write it in the C locale. The C runtime that
+// mingw-w64 links (msvcrt.dll) knows only C89's conversions and stops the program on the others:
+// those of C99 are spelt out here, and the E and O modifiers dropped as the Universal C runtime does.
+QString format_spec(QStringView spec, const std::tm& tm)
+{
+#ifdef _WIN32
+    if (spec.size() == 3)
+        return format_spec(QString(u'%') + spec.at(2), tm);
+    const auto padded = [](int value, int width, QChar fill) {
+        return QStringLiteral("%1").arg(value, width, 10, fill);
+    };
+    const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    int iso_year = 0;
+    const int iso_week = date.weekNumber(&iso_year);
+    switch (spec.at(1).unicode()) {
+    case u'C':
+        return padded((tm.tm_year + 1900) / 100, 2, u'0');
+    case u'D':
+        return format_one(L"%m/%d/%y", tm);
+    case u'e':
+        return padded(tm.tm_mday, 2, u' ');
+    case u'F':
+        return format_one(L"%Y-%m-%d", tm);
+    case u'g':
+        return padded(iso_year % 100, 2, u'0');
+    case u'G':
+        return QString::number(iso_year);
+    case u'h':
+        return format_one(L"%b", tm);
+    case u'n':
+        return QStringLiteral("\n");
+    case u'r':
+        return format_one(L"%I:%M:%S %p", tm);
+    case u'R':
+        return format_one(L"%H:%M", tm);
+    case u't':
+        return QStringLiteral("\t");
+    case u'T':
+        return format_one(L"%H:%M:%S", tm);
+    case u'u':
+        return QString::number(date.dayOfWeek());
+    case u'V':
+        return padded(iso_week, 2, u'0');
+    default:
+        break;
+    }
+#endif
+    return format_one(spec.toString().toStdWString(), tm);
 }
 
 [[noreturn]] void reject(QStringView spec)
@@ -80,7 +131,7 @@ QString format_time(const QString& format, const QDateTime& the_time)
         } else if (!plain_letters.contains(letter)) {
             reject(QStringView(format).mid(i, letter.isHighSurrogate() ? 3 : 2));
         }
-        out.append(format_one(QStringView(format).mid(i, length).toString().toStdWString(), tm));
+        out.append(format_spec(QStringView(format).mid(i, length), tm));
         i += length;
     }
     return out;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "tests/support/package_helpers.h"
+#include "tests/support/temp_folder.h"
 
 using namespace test_support;
 
@@ -33,7 +34,8 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
+        for (const QString& variable : TempFolderOverride::variables())
+            environment.insert(variable, QDir::toNativeSeparators(temp_.path()));
         environment.insert(QStringLiteral("HOME"), out_.path());
         environment.remove(QStringLiteral("USERPROFILE"));
         QProcess process;
@@ -46,8 +48,11 @@ protected:
             return result;
         }
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
+        // Windows' C runtime ends the lines it writes with CR LF.
+        result.out =
+            QString::fromUtf8(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        result.err =
+            QString::fromUtf8(process.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
         return result;
     }
@@ -167,7 +172,7 @@ TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
             output_args() + QStringList{camera("Canon_40D.jpg"), camera("nikon-e950.jpg")});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     const QString path = out_.filePath(QStringLiteral("写真一覧-2001.04.06.docx"));
-    EXPECT_EQ(result.out, path + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(path) + u'\n');
     EXPECT_EQ(result.err, QStringLiteral("デスクトップにファイル「写真一覧-2001.04.06.docx」の保存に成功しました。\n"));
     const auto [status, output] = validate_docx(path);
     EXPECT_EQ(status, 0) << output.toStdString();
@@ -183,11 +188,15 @@ TEST_F(Cli, PrintsTheFullPathForARelativeOutputFolder)
     const Result result = run({QStringLiteral("--defaults"), QStringLiteral("--output-dir"), QStringLiteral("docs"),
                                camera("Canon_40D.jpg")});
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("docs/写真一覧-2008.05.30.docx")) + u'\n');
+    EXPECT_EQ(result.out,
+              QDir::toNativeSeparators(out_.filePath(QStringLiteral("docs/写真一覧-2008.05.30.docx"))) + u'\n');
 }
 
 TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the saved settings are the registry key, which settings_test covers";
+#endif
     QDir(config_.path()).mkpath(QStringLiteral("Velmoria"));
     const QString store = config_.filePath(QStringLiteral("Velmoria/Zumoreka.json"));
     const QByteArray saved =
@@ -199,14 +208,14 @@ TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
 
     Result result = run(output_args() << camera("Canon_40D.jpg"));
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("saved-2008.docx")) + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(out_.filePath(QStringLiteral("saved-2008.docx"))) + u'\n');
 
     result = run(QStringList{QStringLiteral("--defaults")} + output_args() << camera("Canon_40D.jpg"));
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("写真一覧-2008.05.30.docx")) + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(out_.filePath(QStringLiteral("写真一覧-2008.05.30.docx"))) + u'\n');
 
     result = run(QStringList{QStringLiteral("--set"), QStringLiteral("output_name=given")} + output_args()
                  << camera("Canon_40D.jpg"));
-    EXPECT_EQ(result.out, out_.filePath(QStringLiteral("given.docx")) + u'\n');
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(out_.filePath(QStringLiteral("given.docx"))) + u'\n');
 
     EXPECT_EQ(read_file(store), saved);
     EXPECT_EQ(files_below(config_.path()), QStringList{QStringLiteral("Velmoria/Zumoreka.json")});

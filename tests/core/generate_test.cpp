@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "core/image_codec.h"
 #include "core/image_prep.h"
 #include "tests/support/package_helpers.h"
+#include "tests/support/temp_folder.h"
 
 using namespace test_support;
 
@@ -126,12 +128,8 @@ QString make_picture(const QString& folder, const QString& name, int width, int 
 // spooled picture can be seen to be gone) and its own output folder.
 class Generate : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_tmpdir_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMPDIR", saved_tmpdir_); }
+    void SetUp() override { temp_folder_.emplace(temp_.path()); }
+    void TearDown() override { temp_folder_.reset(); }
 
     GenerationPlaces places() const
     {
@@ -188,7 +186,7 @@ protected:
     QTemporaryDir work_; // inputs made by a test
     // "Now" of the runs; a test may point it at a clock of its own.
     const Clock* clock_ = &Clock::system();
-    QByteArray saved_tmpdir_;
+    std::optional<TempFolderOverride> temp_folder_;
 };
 
 } // namespace
@@ -952,7 +950,12 @@ TEST_F(Generate, TimeOfEachDatetimeType)
     QDir pictures(work_.path());
     const QString bmp = make_picture(pictures.path(), QStringLiteral("a.bmp"), 4, 4);
     const QString no_date = pictures.filePath(QStringLiteral("no_exif.jpg"));
-    ASSERT_TRUE(QFile::copy(camera("no_exif.jpg"), no_date));
+    {
+        // Written anew rather than copied: a copy can keep the original's times (Wine's CopyFile does).
+        QFile file(no_date);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(read_file(camera("no_exif.jpg"))) > 0);
+    }
     const QString modified = make_picture(pictures.path(), QStringLiteral("b.png"), 4, 4);
     {
         QFile file(modified);

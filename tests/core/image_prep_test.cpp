@@ -2,10 +2,12 @@
 #include "core/image_codec.h"
 #include "core/image_prep.h"
 #include "tests/support/failure_text.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <exiv2/exiv2.hpp>
@@ -212,18 +214,10 @@ protected:
     {
         ASSERT_TRUE(temp_.isValid());
         ASSERT_TRUE(inputs_.isValid());
-        saved_tmpdir_ = qgetenv("TMPDIR");
-        had_tmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        temp_folder_.emplace(temp_.path());
         ASSERT_EQ(QDir(QDir::tempPath()).canonicalPath(), QDir(temp_.path()).canonicalPath());
     }
-    void TearDown() override
-    {
-        if (had_tmpdir_)
-            qputenv("TMPDIR", saved_tmpdir_);
-        else
-            qunsetenv("TMPDIR");
-    }
+    void TearDown() override { temp_folder_.reset(); }
 
     QStringList leftovers() const { return QDir(temp_.path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -252,8 +246,7 @@ protected:
     QTemporaryDir inputs_;
 
 private:
-    QByteArray saved_tmpdir_;
-    bool had_tmpdir_ = false;
+    std::optional<TempFolderOverride> temp_folder_;
 };
 
 QTransform expected_turn(int orientation)
@@ -712,6 +705,12 @@ TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
     qToBigEndian<quint32>(12000, huge_png.data() + 16);
     qToBigEndian<quint32>(12000, huge_png.data() + 20);
     qToBigEndian<quint32>(crc32(huge_png.mid(12, 17)), huge_png.data() + 29);
+#ifdef _WIN32
+    // The system's own words for a missing folder (ERROR_PATH_NOT_FOUND); Wine's differ from Windows'.
+    const std::string missing_text = qt_error_string(3).toStdString();
+#else
+    const std::string missing_text = "No such file or directory";
+#endif
     const struct {
         const char* name;
         QByteArray bytes; // written to `name`; empty with `testdata` set
@@ -730,7 +729,7 @@ TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
          "画像ファイルが壊れています。ヘッダーが示す大きさ（14000×14000 画素）に対して、データ（"},
         {"hollow.png", huge_png, nullptr,
          "画像ファイルが壊れています。ヘッダーが示す大きさ（12000×12000 画素）に対して、データ（"},
-        {"missing.jpg", {}, "no/such/file.jpg", "No such file or directory"},
+        {"missing.jpg", {}, "no/such/file.jpg", missing_text.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@ TEST(FormatTime, ExpandsConversionsAndKeepsOtherText)
         {u"%%Y", u"%Y"},
         {u"%S秒 %y %e %j %F %T", u"04秒 24  5 065 2024-03-05 09:07:04"},
         {u"%u %w", u"2 2"},
+        {u"%C %D %R %r %h %g %G %V%n%t.", u"20 03/05/24 09:07 09:07:04 AM Mar 24 2024 10\n\t."},
         {u"%Ey %OH", u"24 09"},
         {u"写真一覧", u"写真一覧"},
         {u"", u""},

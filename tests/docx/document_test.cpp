@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 #include "tests/support/package_helpers.h"
+#include "tests/support/temp_folder.h"
 
 using namespace test_support;
 
@@ -713,12 +715,8 @@ TEST(DocxPictureFormat, ReadsTheFormatFromTheFirstBytes)
 // partial file, an existing document as it was, and no spooled pictures.
 class DocxSave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_tmpdir_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMPDIR", saved_tmpdir_); }
+    void SetUp() override { temp_folder_.emplace(temp_.path()); }
+    void TearDown() override { temp_folder_.reset(); }
 
     // An existing out.docx in the output folder; returns its path.
     QString older_document()
@@ -732,7 +730,7 @@ protected:
 
     QTemporaryDir temp_;
     QTemporaryDir output_;
-    QByteArray saved_tmpdir_;
+    std::optional<TempFolderOverride> temp_folder_;
 };
 
 TEST_F(DocxSave, ReplacesAnExistingFile)

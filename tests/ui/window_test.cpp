@@ -598,6 +598,15 @@ void drop(QWidget& target, const QStringList& paths)
     EXPECT_TRUE(event.isAccepted());
 }
 
+// Dropped files enter the list as the system spells paths (backslashes on Windows).
+QStringList native(const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& path : paths)
+        out << QDir::toNativeSeparators(path);
+    return out;
+}
+
 } // namespace
 
 TEST_F(WindowTest, DropsQueueExistingFilesUntilThePoll)
@@ -617,12 +626,12 @@ TEST_F(WindowTest, DropsQueueExistingFilesUntilThePoll)
     drop(*window.find<QListView>("listbox_01")->viewport(), {PHOTO_A, folder, missing, PHOTO_B});
     drop(*window.find<QComboBox>("combobox_02")->lineEdit(), {PORTRAIT, text_file});
     EXPECT_EQ(window.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(window.app.dropped(), QStringList({PHOTO_A, PHOTO_B, PORTRAIT, text_file}));
+    EXPECT_EQ(window.app.dropped(), native({PHOTO_A, PHOTO_B, PORTRAIT, text_file}));
     EXPECT_TRUE(window.app.get_file_list().isEmpty());
 
     window.app.drop_check();
     EXPECT_TRUE(window.app.dropped().isEmpty());
-    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_B, PORTRAIT}));
+    EXPECT_EQ(window.app.get_file_list(), native({PHOTO_A, PHOTO_B, PORTRAIT}));
     // The text file came last: it is turned away and the selection cleared.
     EXPECT_TRUE(window.selected().isEmpty());
     EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個"));
@@ -633,8 +642,8 @@ TEST_F(WindowTest, TheFirstPollRunsWhenTheEventLoopIsIdle)
     Window window(store);
     drop(window.app, {PHOTO_A, PHOTO_B});
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_B}));
-    EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
+    EXPECT_EQ(window.app.get_file_list(), native({PHOTO_A, PHOTO_B}));
+    EXPECT_EQ(window.selected(), native({PHOTO_B}));
     window.app.flush_preview();
     EXPECT_TRUE(shows_photo(window.preview(), PHOTO_B, 0));
 }
