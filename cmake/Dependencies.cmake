@@ -9,6 +9,8 @@ set(CMAKE_AUTOMOC OFF)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Only to quiet the messages of the libtiff that Qt's TIFF reader loads.
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 find_package(GIF REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)

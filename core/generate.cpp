@@ -98,9 +98,8 @@ std::optional<QDateTime> read_iso_date_time(const QString& text)
 }
 
 // The EXIF date "2023:07:15 09:30:00" with its first two ":" turned into "-".
-std::optional<QDateTime> exif_date_time(const QString& path)
+std::optional<QDateTime> exif_date_time(const ExifInfo& exif)
 {
-    const ExifInfo exif = read_exif_file(path);
     if (!exif.date_time_original)
         return std::nullopt;
     QString text = *exif.date_time_original;
@@ -144,10 +143,12 @@ QDateTime modification_time(const QString& path)
 }
 
 // The local date and time, without zone, that a picture's titles show.
-QDateTime get_image_time(const QString& source, const QString& datetime_type)
+// `exif` receives the source's EXIF facts where they were read for the time.
+QDateTime get_image_time(const QString& source, const QString& datetime_type, std::optional<ExifInfo>& exif)
 {
     if (datetime_type == u"撮影日時") {
-        if (const std::optional<QDateTime> taken = exif_date_time(source))
+        exif = read_exif_file(source);
+        if (const std::optional<QDateTime> taken = exif_date_time(*exif))
             return *taken;
         return creation_time(source);
     }
@@ -285,7 +286,7 @@ private:
     void take_font_defaults();
     void set_up_page();
     void walk();
-    void add_picture(docx::Run& run, const QString& source);
+    void add_picture(docx::Run& run, const QString& source, const std::optional<ExifInfo>& exif);
     void add_heading(long long page_number, const QDateTime& the_time);
     void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
@@ -416,9 +417,10 @@ void Generation::add_caption(docx::Cell& cell, const QString& source, long long 
     run.add_break();
 }
 
-void Generation::add_picture(docx::Run& run, const QString& source)
+void Generation::add_picture(docx::Run& run, const QString& source, const std::optional<ExifInfo>& exif)
 {
-    const QString prepared = process_image(source);
+    // EXIF read once per picture: for its time, when that comes from it.
+    const QString prepared = exif ? process_image(source, *exif) : process_image(source);
     TemporaryFileGuard prepared_guard(prepared);
     const QString copy = packaged_copy(prepared);
     TemporaryFileGuard copy_guard(copy);
@@ -457,7 +459,8 @@ void Generation::walk()
 
     for (long long i = 0; i < total; ++i) {
         const QString& source = file_list_[i];
-        the_time_ = get_image_time(source, values_.datetime_type);
+        std::optional<ExifInfo> exif;
+        the_time_ = get_image_time(source, values_.datetime_type, exif);
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);
@@ -478,7 +481,7 @@ void Generation::walk()
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
-        add_picture(run, source);
+        add_picture(run, source, exif);
         if (values_.image_title != NOSPEC)
             add_caption(cell, source, image_index, the_time_);
 

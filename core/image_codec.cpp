@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "core/errors.h"
+#include "core/image_guards.h"
 
 namespace {
 
@@ -71,10 +72,14 @@ QSize reduced_jpeg_size(int width, int height, QSize at_least)
 QImage decode_with_qt(const QByteArray& data, QSize at_least)
 {
     QImageReader::setAllocationLimit(qt_allocation_limit_mb);
+    silence_tiff_messages();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The reader of the content's own kind, never another plugin's guess.
+    if (const std::optional<ContentKind> kind = content_kind(data))
+        reader.setFormat(qt_format_of(*kind));
     // Orientation comes from EXIF through the caller, for every format alike.
     reader.setAutoTransform(false);
     if (!reader.canRead())
