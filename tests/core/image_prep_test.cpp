@@ -601,9 +601,15 @@ TEST_F(ImagePrep, CmykJpegIsReadThroughQt)
         tjCompress2(tj, cmyk.data(), size.width(), 0, size.height(), TJPF_CMYK, &jpeg, &jpeg_size, TJSAMP_444, 90, 0),
         0);
     const QString source = input("cmyk.jpg");
-    write_bytes(source, QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(jpeg_size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(jpeg), qsizetype(jpeg_size));
+    write_bytes(source, bytes);
     tjFree(jpeg);
     tjDestroy(tj);
+    // Cut short, it fails as any cut JPEG does, although Qt's reader would
+    // pass it with grey rows.
+    const QString cut = input("cmyk-cut.jpg");
+    write_bytes(cut, bytes.left(bytes.size() - 10));
+    EXPECT_EQ(failure_text([&] { process_image(cut); }), "Premature end of JPEG file");
 
     const QImage got = stored_pixels(prepare(source));
     const QImage expected = stored_pixels(source);
