@@ -57,6 +57,14 @@ Failure damaged(const QString& path, const QString& library_text)
     return Failure(QStringLiteral("画像「%1」が壊れています（%2）。").arg(path, library_text));
 }
 
+// GCC's bounds analysis, under -fsanitize=address, takes these reads for
+// reads of Qt's one-byte shared empty array; every caller has checked the
+// size first.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+
 quint32 be32(const QByteArray& data, qsizetype at)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.constData()) + at;
@@ -73,6 +81,10 @@ quint32 le32(const QByteArray& data, qsizetype at)
 {
     return le16(data, at) | le16(data, at + 2) << 16;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Every chunk (length, type, data, CRC) must fit in what is left of the
 // file; libpng allocates a chunk's declared length before reading it.
