@@ -103,9 +103,8 @@ std::optional<QDateTime> read_iso_date_time(const QString& text)
 }
 
 // The EXIF date "2023:07:15 09:30:00" with its first two ":" turned into "-".
-std::optional<QDateTime> exif_date_time(const QString& path)
+std::optional<QDateTime> exif_date_time(const ExifInfo& exif)
 {
-    const ExifInfo exif = read_exif_file(path);
     if (!exif.date_time_original)
         return std::nullopt;
     QString text = *exif.date_time_original;
@@ -149,10 +148,13 @@ QDateTime modification_time(const QString& path)
 }
 
 // The local date and time, without zone, that a picture's titles show.
-QDateTime get_image_time(const QString& source, const QString& datetime_type, const Clock& clock)
+// `exif` receives the source's EXIF facts where they were read for the time.
+QDateTime get_image_time(const QString& source, const QString& datetime_type, const Clock& clock,
+                         std::optional<ExifInfo>& exif)
 {
     if (datetime_type == u"撮影日時") {
-        if (const std::optional<QDateTime> taken = exif_date_time(source))
+        exif = read_exif_file(source);
+        if (const std::optional<QDateTime> taken = exif_date_time(*exif))
             return *taken;
         return creation_time(source);
     }
@@ -333,7 +335,7 @@ private:
     void take_font_defaults();
     void set_up_page();
     void walk();
-    void add_picture(docx::Run& run, const QString& source);
+    void add_picture(docx::Run& run, const QString& source, const std::optional<ExifInfo>& exif);
     void add_heading(long long page_number, const QDateTime& the_time);
     void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
@@ -465,9 +467,10 @@ void Generation::add_caption(docx::Cell& cell, const QString& source, long long 
     run.add_break();
 }
 
-void Generation::add_picture(docx::Run& run, const QString& source)
+void Generation::add_picture(docx::Run& run, const QString& source, const std::optional<ExifInfo>& exif)
 {
-    const QString prepared = process_image(source);
+    // EXIF read once per picture: for its time, when that comes from it.
+    const QString prepared = exif ? process_image(source, *exif) : process_image(source);
     TemporaryFileGuard prepared_guard(prepared);
     PackagedCopy copy = packaged_copy(prepared);
     TemporaryFileGuard copy_guard(copy.path);
@@ -507,7 +510,9 @@ void Generation::walk()
 
     for (long long i = 0; i < total; ++i) {
         const QString& source = file_list_[i];
-        the_time_ = picture_turn(source, i, [&] { return get_image_time(source, values_.datetime_type, clock_); });
+        std::optional<ExifInfo> exif;
+        the_time_ =
+            picture_turn(source, i, [&] { return get_image_time(source, values_.datetime_type, clock_, exif); });
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);
@@ -528,7 +533,7 @@ void Generation::walk()
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
-        picture_turn(source, i, [&] { add_picture(run, source); });
+        picture_turn(source, i, [&] { add_picture(run, source, exif); });
         if (values_.image_title != NOSPEC)
             add_caption(cell, source, image_index, the_time_);
 

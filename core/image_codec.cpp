@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "core/errors.h"
+#include "core/image_guards.h"
 
 namespace {
 
@@ -73,10 +74,14 @@ QSize reduced_jpeg_size(int width, int height, QSize at_least)
 QImage decode_with_qt(const QByteArray& data, QSize at_least, bool jpeg)
 {
     QImageReader::setAllocationLimit(qt_allocation_limit_mb);
+    silence_tiff_messages();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The reader of the content's own kind, never another plugin's guess.
+    if (const std::optional<ContentKind> kind = content_kind(data))
+        reader.setFormat(qt_format_of(*kind));
     // Orientation comes from EXIF through the caller, for every format alike.
     reader.setAutoTransform(false);
     if (!reader.canRead())
@@ -108,11 +113,19 @@ QImage decode_jpeg(const QByteArray& data, QSize at_least)
     if (tjDecompressHeader3(tj.get(), jpeg, jpeg_size, &width, &height, &subsampling, &colorspace) != 0 || width < 1 ||
         height < 1)
         throw tj_failure(tj.get());
-    // TurboJPEG hands out CMYK files only as ink values, never as RGB; Qt's
-    // reader converts these rare files, with Adobe's inverted inks.
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
-        return decode_with_qt(data, at_least, true);
     check_declared_size(QSize(width, height), data.size(), true);
+    // TurboJPEG hands out CMYK files only as ink values, never as RGB; Qt's
+    // reader converts these rare files, with Adobe's inverted inks. Qt's
+    // reader passes a cut stream with grey rows, so TurboJPEG decodes the
+    // inks first, at the smallest scale, to report a damaged stream.
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        const QSize smallest = reduced_jpeg_size(width, height, QSize(1, 1));
+        std::vector<unsigned char> inks(size_t(smallest.width()) * size_t(smallest.height()) * 4);
+        if (tjDecompress2(tj.get(), jpeg, jpeg_size, inks.data(), smallest.width(), 0, smallest.height(), TJPF_CMYK,
+                          TJFLAG_LIMITSCANS) != 0)
+            throw tj_failure(tj.get());
+        return decode_with_qt(data, at_least, true);
+    }
 
     const QSize size = reduced_jpeg_size(width, height, at_least);
     const bool gray = colorspace == TJCS_GRAY;

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/image_codec.h"
+#include "core/image_guards.h"
 #include "core/paths.h"
 
 namespace {
@@ -28,17 +29,6 @@ public:
 private:
     QtMessageHandler previous_;
 };
-
-QByteArray read_whole_file(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(file.errorString());
-    return data;
-}
 
 long exif_number(const Exiv2::Exifdatum& datum)
 {
@@ -111,17 +101,21 @@ ExifInfo read_exif(const QByteArray& file_data)
 
 ExifInfo read_exif_file(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return read_exif(read_source_file(path));
+    } catch (const Failure&) {
         return {};
-    return read_exif(file.readAll());
+    }
 }
 
-QString process_image(const QString& filename)
+namespace {
+
+QString prepare_copy(const QString& filename, const ExifInfo* known_exif)
 {
     const QuietQtMessages quiet;
-    QByteArray data = read_whole_file(filename);
-    const ExifInfo exif = read_exif(data);
+    QByteArray data = read_source_file(filename);
+    check_source_picture(data, filename);
+    const ExifInfo exif = known_exif ? *known_exif : read_exif(data);
     const QString extension = file_extension(filename).toLower();
 
     QImage picture = decode_image(data);
@@ -143,10 +137,23 @@ QString process_image(const QString& filename)
     return write_copy(encoded, extension);
 }
 
+} // namespace
+
+QString process_image(const QString& filename)
+{
+    return prepare_copy(filename, nullptr);
+}
+
+QString process_image(const QString& filename, const ExifInfo& exif)
+{
+    return prepare_copy(filename, &exif);
+}
+
 QImage load_preview(const QString& path, QSize size)
 {
     const QuietQtMessages quiet;
-    QByteArray data = read_whole_file(path);
+    QByteArray data = read_source_file(path);
+    check_source_picture(data, path);
     const ExifInfo exif = read_exif(data);
     const bool quarter_turn = exif.orientation == 6 || exif.orientation == 8;
     QImage picture = decode_image(data, quarter_turn ? size.transposed() : size);

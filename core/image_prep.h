@@ -9,8 +9,8 @@
 // EXIF facts of one image file; empty fields when the file has no EXIF, lacks
 // the tag, or reading failed in any way.
 struct ExifInfo {
-    std::optional<int> orientation;             // tag 274
-    std::optional<QString> date_time_original;  // tag 36867, as stored ("2023:07:15 09:30:00")
+    std::optional<int> orientation;            // tag 274
+    std::optional<QString> date_time_original; // tag 36867, as stored ("2023:07:15 09:30:00")
 };
 
 // Reads EXIF from a file's bytes. Never throws.
@@ -27,6 +27,10 @@ ExifInfo read_exif_file(const QString& path);
 // library's text when the source cannot be read or the copy cannot be made;
 // nothing is left behind then.
 QString process_image(const QString& filename);
+
+// The same with the source's EXIF facts given: the caller has read them
+// already (read_exif_file) and they are not read again.
+QString process_image(const QString& filename, const ExifInfo& exif);
 
 // The image at `path` for a small preview: upright by its EXIF orientation,
 // decoded at a reduced size no smaller than `size` where the format allows,

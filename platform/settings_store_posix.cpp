@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,7 +24,10 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+// Members are looked up through std::map: a file of many thousands of list
+// entries loads in n log n, where an insertion-ordered object would look each
+// one up linearly.
+using Json = nlohmann::json;
 
 enum class FileState { missing, unreadable, read };
 
@@ -44,15 +49,101 @@ FileState read_file(const fs::path& path, std::string& text)
     return FileState::read;
 }
 
-// The members of a settings file; an empty object when the text is not a
-// JSON object.
-Json parse_object(const std::string& text)
-{
-    Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!object.is_object())
-        return Json::object();
-    return object;
-}
+// Records the names of an object's own members in the order they first
+// appear in the text, skipping those of nested values.
+class MemberOrder final : public nlohmann::json_sax<Json> {
+public:
+    std::vector<std::string> names;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth_ > 0; }
+    bool end_object() override { return --depth_ >= 0; }
+    bool start_array(std::size_t) override { return ++depth_ > 0; }
+    bool end_array() override { return --depth_ >= 0; }
+    bool key(string_t& name) override
+    {
+        if (depth_ == 1 && seen_.insert(name).second)
+            names.push_back(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    int depth_ = 0;
+    std::unordered_set<std::string> seen_;
+};
+
+// The members of a settings file in file order, looked up by name. A later
+// member of the same name replaces an earlier one in its place.
+class Members {
+public:
+    // The members of `text`; none when the text is not a JSON object.
+    static Members parse(const std::string& text)
+    {
+        Members members;
+        Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (!object.is_object())
+            return members;
+        MemberOrder order;
+        if (!Json::sax_parse(text, &order) || order.names.size() != object.size())
+            return members;
+        members.object_ = std::move(object);
+        members.order_ = std::move(order.names);
+        return members;
+    }
+
+    const Json* find(const std::string& name) const
+    {
+        const auto it = object_.find(name);
+        return it == object_.end() ? nullptr : &*it;
+    }
+
+    void set(const std::string& name, const std::string& text)
+    {
+        auto it = object_.find(name);
+        if (it == object_.end()) {
+            object_[name] = text;
+            order_.push_back(name);
+        } else {
+            *it = text;
+        }
+    }
+
+    // The object as JSON text indented by two spaces, members in order.
+    // Invalid UTF-8 comes out as U+FFFD.
+    std::string dump() const
+    {
+        if (order_.empty())
+            return "{}";
+        const auto text = [](const Json& value, int indent) {
+            return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+        };
+        std::string out = "{";
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            out += i == 0 ? "\n  " : ",\n  ";
+            out += text(Json(order_[i]), -1);
+            out += ": ";
+            // A nested value's own lines move in by one level.
+            const std::string value = text(object_.at(order_[i]), 2);
+            for (const char c : value) {
+                out += c;
+                if (c == '\n')
+                    out += "  ";
+            }
+        }
+        return out + "\n}";
+    }
+
+private:
+    Json object_ = Json::object();
+    std::vector<std::string> order_;
+};
 
 bool write_all(int fd, std::string_view data)
 {
@@ -87,24 +178,24 @@ bool replace_file(const fs::path& path, const std::string& text)
 
 class JsonReader final : public SettingsReader {
 public:
-    explicit JsonReader(Json object) : object_(std::move(object)) {}
+    explicit JsonReader(Members members) : members_(std::move(members)) {}
 
     std::optional<std::string> read(const std::string& name) const override
     {
-        const auto it = object_.find(name);
-        if (it == object_.end() || !it->is_string())
+        const Json* member = members_.find(name);
+        if (!member || !member->is_string())
             return std::nullopt;
-        return it->get<std::string>();
+        return member->get<std::string>();
     }
 
 private:
-    Json object_;
+    Members members_;
 };
 
 class JsonWriter final : public SettingsWriter {
 public:
-    JsonWriter(fs::path path, Json object, bool file_exists)
-        : path_(std::move(path)), object_(std::move(object)), dirty_(!file_exists)
+    JsonWriter(fs::path path, Members members, bool file_exists)
+        : path_(std::move(path)), members_(std::move(members)), dirty_(!file_exists)
     {
     }
 
@@ -114,7 +205,7 @@ public:
     {
         if (closed_)
             return false;
-        object_[name] = text;
+        members_.set(name, text);
         dirty_ = true;
         return true;
     }
@@ -127,8 +218,7 @@ public:
         if (!dirty_)
             return result_ = true;
         try {
-            // Invalid UTF-8 would make dump() throw; store U+FFFD instead.
-            const std::string text = object_.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+            const std::string text = members_.dump() + "\n";
             result_ = replace_file(path_, text);
         } catch (const std::exception&) {
             result_ = false;
@@ -138,7 +228,7 @@ public:
 
 private:
     fs::path path_;
-    Json object_;
+    Members members_;
     bool dirty_;
     bool closed_ = false;
     bool result_ = false;
@@ -153,7 +243,7 @@ public:
         std::string text;
         if (read_file(file_, text) != FileState::read)
             return nullptr;
-        return std::make_unique<JsonReader>(parse_object(text));
+        return std::make_unique<JsonReader>(Members::parse(text));
     }
 
     std::unique_ptr<SettingsWriter> create_for_write() override
@@ -165,12 +255,12 @@ public:
         std::string text;
         switch (read_file(file_, text)) {
         case FileState::missing:
-            return std::make_unique<JsonWriter>(file_, Json::object(), false);
+            return std::make_unique<JsonWriter>(file_, Members(), false);
         case FileState::unreadable:
             return nullptr;
         case FileState::read:
             // A damaged file is replaced by what this save writes.
-            return std::make_unique<JsonWriter>(file_, parse_object(text), true);
+            return std::make_unique<JsonWriter>(file_, Members::parse(text), true);
         }
         return nullptr;
     }

@@ -1,10 +1,13 @@
 #include "core/errors.h"
 #include "core/image_codec.h"
+#include "core/image_guards.h"
 #include "core/image_prep.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -14,6 +17,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -590,9 +594,15 @@ TEST_F(ImagePrep, CmykJpegIsReadThroughQt)
         tjCompress2(tj, cmyk.data(), size.width(), 0, size.height(), TJPF_CMYK, &jpeg, &jpeg_size, TJSAMP_444, 90, 0),
         0);
     const QString source = input("cmyk.jpg");
-    write_bytes(source, QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(jpeg_size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(jpeg), qsizetype(jpeg_size));
+    write_bytes(source, bytes);
     tjFree(jpeg);
     tjDestroy(tj);
+    // Cut short, it fails as any cut JPEG does, although Qt's reader would
+    // pass it with grey rows.
+    const QString cut = input("cmyk-cut.jpg");
+    write_bytes(cut, bytes.left(bytes.size() - 10));
+    EXPECT_EQ(failure_text([&] { process_image(cut); }), "Premature end of JPEG file");
 
     const QImage got = stored_pixels(prepare(source));
     const QImage expected = stored_pixels(source);
@@ -723,7 +733,6 @@ TEST_F(ImagePrep, DamagedSourcesFailWithTheLibraryTextAndLeaveNothing)
         {"header.jpg", jpeg.left(300), nullptr, "Invalid JPEG file structure: missing SOS marker"},
         {"start.jpg", jpeg.left(100), nullptr, "Premature end of JPEG file"},
         {"text.png", "This is a text file, not a picture.\n", nullptr, "Unsupported image format"},
-        {"cut.png", png.left(png.size() - 20), nullptr, "Unable to read image data"},
         {"huge.jpg", huge_jpeg, nullptr, "画像が大きすぎます（15000×15000 画素）。扱えるのは 2 億画素までです。"},
         {"hollow.jpg", big_jpeg, nullptr,
          "画像ファイルが壊れています。ヘッダーが示す大きさ（14000×14000 画素）に対して、データ（"},
@@ -814,4 +823,291 @@ TEST(DecodeImage, DecodesPicturesBeyondQtsDefaultAllocationLimit)
     const QImage image = decode_image(bmp);
     EXPECT_EQ(image.size(), QSize(side, side));
     EXPECT_EQ(image.pixel(side - 1, side - 1), qRgb(0, 0, 0));
+}
+
+namespace {
+
+// Sends what is written to file descriptor 2 (stderr, where C libraries such
+// as libtiff print) into a temporary file while it lives.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile()), saved_(::dup(2))
+    {
+        std::fflush(stderr);
+        ::dup2(::fileno(file_), 2);
+    }
+    ~StderrCapture()
+    {
+        restore();
+        std::fclose(file_);
+    }
+    std::string text()
+    {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_;
+};
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, format).write(image)) << format;
+    return out;
+}
+
+// 64×48 pixels of a gradient: no two rows alike.
+QImage gradient()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, 200));
+    return image;
+}
+
+// A PNG chunk with its CRC.
+QByteArray png_chunk(const char* type, const QByteArray& data, quint32 declared_length)
+{
+    QByteArray chunk(8, '\0');
+    qToBigEndian<quint32>(declared_length, chunk.data());
+    std::memcpy(chunk.data() + 4, type, 4);
+    chunk.append(data);
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(chunk.mid(4)), crc.data());
+    return chunk + crc;
+}
+
+// An 8-bit bitmap of `width`×`rows` pixels, run-length coded: every row one
+// run of colour 1, then the end of the picture.
+QByteArray rle8_bmp(int width, int rows)
+{
+    QByteArray pixels;
+    for (int y = 0; y < rows; ++y)
+        pixels.append(char(width)).append(char(1)).append('\0').append('\0');
+    pixels.append('\0').append('\1');
+    QByteArray bmp(54 + 2 * 4, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(bmp.size() + pixels.size()), bmp.data() + 2);
+    qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(width, bmp.data() + 18);
+    qToLittleEndian<qint32>(rows, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(8, bmp.data() + 28);
+    qToLittleEndian<quint32>(1, bmp.data() + 30);          // RLE8
+    qToLittleEndian<quint32>(2, bmp.data() + 46);          // colours used
+    qToLittleEndian<quint32>(0x00ff0000, bmp.data() + 58); // colour 1: red
+    return bmp + pixels;
+}
+
+// A little-endian TIFF whose directory comes before its one strip of 8-bit
+// grey pixels, so that a cut file still has its directory; `extra_tag`, when
+// not 0, adds a tag that no reader knows.
+QByteArray tiff_directory_first(QSize size, quint16 extra_tag = 0)
+{
+    struct Entry {
+        quint16 tag, type;
+        quint32 value;
+    };
+    std::vector<Entry> entries = {
+        {256, 4, quint32(size.width())},
+        {257, 4, quint32(size.height())},
+        {258, 3, 8},
+        {259, 3, 1},
+        {262, 3, 1},
+        {273, 4, 0},
+        {277, 3, 1},
+        {278, 4, quint32(size.height())},
+        {279, 4, quint32(size.width() * size.height())},
+    };
+    if (extra_tag)
+        entries.push_back({extra_tag, 3, 7});
+    const quint32 pixels_at = quint32(8 + 2 + 12 * entries.size() + 4);
+    QByteArray out("II*\0\x08\0\0\0", 8);
+    auto put = [&out](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    put(quint32(entries.size()), 2);
+    for (const Entry& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(1, 4);
+        put(e.tag == 273 ? pixels_at : e.value, 4);
+    }
+    put(0, 4);
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        out.append(char(i % 251));
+    return out;
+}
+
+const QString CUT_SHORT = QStringLiteral("画像「%1」が壊れています。データが途中で切れています。");
+
+} // namespace
+
+TEST_F(ImagePrep, PictureCutShortFailsNamingIt)
+{
+    const QImage picture = gradient();
+    const QByteArray bmp = encoded(picture, "bmp");
+    const QByteArray gif = encode_image(picture, CopyFormat::gif);
+    const QByteArray png = encoded(picture, "png");
+    const QByteArray rle = rle8_bmp(40, 30);
+    const QByteArray tiff = tiff_directory_first(QSize(40, 30));
+    // A PNG of 44 bytes whose text chunk declares 2^31 - 1 bytes: libpng
+    // would allocate them before reading.
+    const QByteArray ihdr = png.mid(8, 25);
+    QByteArray bomb = png.left(8) + ihdr + png_chunk("tEXt", "Comm", 0x7fffffff).left(11);
+    ASSERT_EQ(bomb.size(), 44);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* text; // nullptr: the picture's own name in CUT_SHORT
+    } cases[] = {
+        {"bomb.png", bomb, nullptr},
+        {"cut.png", png.left(png.size() - 20), nullptr},
+        {"cut.bmp", bmp.left(bmp.size() * 6 / 10), nullptr},
+        {"last-row-short.bmp", bmp.left(bmp.size() - 1), nullptr},
+        {"pixels-missing.bmp", bmp.left(54), nullptr},
+        {"cut-rle.bmp", rle.left(rle.size() - 3), nullptr},
+        {"cut.gif", gif.left(gif.size() * 6 / 10), nullptr},
+        {"header-only.gif", gif.left(13), nullptr},
+        // libtiff reports a strip that ends early itself.
+        {"cut.tif", tiff.left(tiff.size() - 10), "Unable to read image data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = input(QString::fromLatin1(c.name));
+        write_bytes(source, c.bytes);
+        const std::string expected = c.text ? std::string(c.text) : CUT_SHORT.arg(source).toStdString();
+        EXPECT_EQ(failure_text([&] { process_image(source); }), expected);
+        EXPECT_EQ(failure_text([&] { load_preview(source, QSize(48, 48)); }), expected);
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+    // The whole files, and a bitmap whose last row lacks only its padding,
+    // are read as they are.
+    QImage odd(63, 2, QImage::Format_RGB888);
+    odd.fill(qRgb(0, 128, 255));
+    const QByteArray odd_bmp = encoded(odd, "bmp"); // rows of 189 bytes, padded to 192
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } whole[] = {
+        {"whole.bmp", bmp, picture.size()}, {"whole.gif", gif, picture.size()},
+        {"whole.png", png, picture.size()}, {"whole-rle.bmp", rle, QSize(40, 30)},
+        {"whole.tif", tiff, QSize(40, 30)}, {"unpadded.bmp", odd_bmp.left(odd_bmp.size() - 3), odd.size()},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.name);
+        const QString source = input(QString::fromLatin1(c.name));
+        write_bytes(source, c.bytes);
+        const QString copy = prepare(source);
+        EXPECT_EQ(stored_pixels(copy).size(), c.size);
+        QFile::remove(copy);
+    }
+    const QImage rle_copy = stored_pixels(prepare(input("whole-rle.bmp")));
+    EXPECT_EQ(rle_copy.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(rle_copy.pixel(39, 29), qRgb(255, 0, 0));
+}
+
+TEST_F(ImagePrep, OnlyOurFormatsAreDecodedWhateverTheName)
+{
+    QImage small(8, 8, QImage::Format_ARGB32);
+    small.fill(qRgb(10, 200, 30));
+    const QByteArray xpm = encoded(small, "xpm");
+    const QByteArray ico = encoded(small, "ico");
+    const QString refused =
+        QStringLiteral("画像「%1」は扱えない形式です。扱えるのは JPEG、PNG、GIF、TIFF、BMP の画像です。");
+    for (const auto& [name, bytes] : {std::pair{"icon.xpm.jpg", xpm}, std::pair{"icon.png", xpm},
+                                      std::pair{"icon.bmp", ico}, std::pair{"icon.gif", ico}}) {
+        SCOPED_TRACE(name);
+        const QString source = input(QString::fromLatin1(name));
+        write_bytes(source, bytes);
+        const std::string expected = refused.arg(source).toStdString();
+        EXPECT_EQ(failure_text([&] { process_image(source); }), expected);
+        EXPECT_EQ(failure_text([&] { load_preview(source, QSize(48, 48)); }), expected);
+    }
+    // Content of one of them still goes by its content, as before.
+    const QString png_named_jpg = input("picture.jpg");
+    write_bytes(png_named_jpg, encoded(gradient(), "png"));
+    EXPECT_EQ(stored_pixels(prepare(png_named_jpg)).size(), QSize(64, 48));
+}
+
+TEST_F(ImagePrep, OnlyRegularFilesOfAtMostOneGibibyteAreRead)
+{
+    QFile sparse(input("huge.png"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(max_source_bytes + 1)); // sparse: takes no room
+    sparse.close();
+    const struct {
+        QString path;
+        std::string text;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "ファイル「/dev/zero」は通常のファイルではないため、画像として読めません。"},
+        {inputs_.path(), QStringLiteral("ファイル「%1」は通常のファイルではないため、画像として読めません。")
+                             .arg(inputs_.path())
+                             .toStdString()},
+        {input("huge.png"), QStringLiteral("ファイル「%1」が大きすぎます（1073741825 バイト）。"
+                                           "画像として読めるのは 1073741824 バイトまでです。")
+                                .arg(input("huge.png"))
+                                .toStdString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(failure_text([&] { process_image(c.path); }), c.text);
+        EXPECT_EQ(failure_text([&] { load_preview(c.path, QSize(48, 48)); }), c.text);
+        const ExifInfo none = read_exif_file(c.path);
+        EXPECT_FALSE(none.orientation || none.date_time_original);
+    }
+}
+
+TEST_F(ImagePrep, TiffReaderWritesNothingToTheConsole)
+{
+    const QString unknown_tag = input("unknown-tag.tif");
+    write_bytes(unknown_tag, tiff_directory_first(QSize(16, 8), 65000));
+    const QString cut = input("cut.tif");
+    write_bytes(cut, tiff_directory_first(QSize(16, 8)).left(100));
+    StderrCapture console;
+    const QString copy = process_image(unknown_tag);
+    EXPECT_EQ(stored_pixels(copy).size(), QSize(16, 8));
+    EXPECT_EQ(failure_text([&] { process_image(cut); }), "Unable to read image data");
+    EXPECT_EQ(load_preview(unknown_tag, QSize(4, 4)).size(), QSize(4, 4));
+    EXPECT_EQ(console.text(), "");
+}
+
+TEST_F(ImagePrep, GivenExifFactsAreUsedInsteadOfReadingThemAgain)
+{
+    const QString png = input("plain.png");
+    write_bytes(png, encoded(gradient(), "png"));
+    const QString turned = prepare(png); // no EXIF of its own
+    EXPECT_EQ(stored_pixels(turned).size(), QSize(64, 48));
+    ExifInfo quarter;
+    quarter.orientation = 6;
+    EXPECT_EQ(stored_pixels(process_image(png, quarter)).size(), QSize(48, 64));
+    // A photo whose own EXIF says 6, given facts without an orientation.
+    const QString photo_6 = photo("orientation/Landscape_6.jpg");
+    const QSize stored = stored_pixels(photo_6).size();
+    EXPECT_EQ(stored_pixels(process_image(photo_6, ExifInfo{})).size(), stored);
+    EXPECT_EQ(stored_pixels(process_image(photo_6)).size(), stored.transposed());
 }

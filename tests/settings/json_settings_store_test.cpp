@@ -182,3 +182,49 @@ TEST(JsonSettingsStore, UnreadableFileIsNoKey)
     EXPECT_FALSE(settings::save_settings(scratch.store(), s));
     EXPECT_FALSE(settings::create_settings_key(scratch.store()));
 }
+
+TEST(JsonSettingsStore, ListOfAHundredThousandEntriesLoadsWhole)
+{
+    ScratchStore scratch;
+    const int count = 100000;
+    std::string text = R"({"gyousuu_value": "7", "gyousuu_count": ")" + std::to_string(count) + "\"";
+    for (int i = 0; i < count; ++i)
+        text += ", \"gyousuu_" + std::to_string(i) + "\": \"" + std::to_string(count - i) + "\"";
+    put_file(file_of(scratch), text + "}");
+
+    settings::Settings loaded = settings::builtin_settings();
+    ASSERT_TRUE(settings::load_settings(scratch.store(), loaded));
+    EXPECT_EQ(loaded.gyousuu.value, "7");
+    ASSERT_EQ(loaded.gyousuu.list.size(), std::size_t(count));
+    EXPECT_EQ(loaded.gyousuu.list.front(), std::to_string(count));
+    EXPECT_EQ(loaded.gyousuu.list.back(), "1");
+    EXPECT_EQ(loaded.muki, settings::builtin_settings().muki);
+}
+
+TEST(JsonSettingsStore, MembersKeepTheirOrderAndALaterDuplicateWins)
+{
+    ScratchStore scratch;
+    put_file(file_of(scratch),
+             R"({"note": {"a": [1, 2]}, "muki_value": "横", "muki_count": "0", "zeta": "z", "muki_value": "縦"})");
+    settings::Settings loaded = settings::builtin_settings();
+    ASSERT_TRUE(settings::load_settings(scratch.store(), loaded));
+    EXPECT_EQ(loaded.muki.value, "縦");
+
+    const auto key = scratch.store().create_for_write();
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->write("zeta", "new"));
+    ASSERT_TRUE(key->write("added", "1"));
+    ASSERT_TRUE(key->close());
+    EXPECT_EQ(contents(file_of(scratch)), "{\n"
+                                          "  \"note\": {\n"
+                                          "    \"a\": [\n"
+                                          "      1,\n"
+                                          "      2\n"
+                                          "    ]\n"
+                                          "  },\n"
+                                          "  \"muki_value\": \"縦\",\n"
+                                          "  \"muki_count\": \"0\",\n"
+                                          "  \"zeta\": \"new\",\n"
+                                          "  \"added\": \"1\"\n"
+                                          "}\n");
+}

@@ -1,0 +1,58 @@
+// A generation run over one small picture on any template document.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "core/errors.h"
+#include "core/generate.h"
+#include "fuzz/fuzz_support.h"
+#include "settings/catalogue.h"
+
+namespace {
+
+class SilentUi final : public GenerationUi {
+public:
+    void show_error(const QString&, const QString&) override {}
+    void show_info(const QString&, const QString&) override {}
+};
+
+// The built-in settings, the output named "fuzz".
+SettingValues builtin_values()
+{
+    const settings::Settings s = settings::builtin_settings();
+    const auto q = [](const settings::Setting& setting) { return QString::fromStdString(setting.value); };
+    return {q(s.muki),      q(s.gyousuu),     q(s.retsusuu),          q(s.page_title),   q(s.page_title_align),
+            q(s.page_size), q(s.image_title), q(s.image_width),       q(s.image_height), q(s.cell_height),
+            q(s.font_name), q(s.font_size),   QStringLiteral("fuzz"), q(s.datetime_type)};
+}
+
+const QString& picture()
+{
+    static const QString path = [] {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(qRgb(20, 120, 220));
+        const QString p = fuzz_folder().filePath(QStringLiteral("picture.png"));
+        image.save(p, "PNG");
+        return p;
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString template_path =
+        fuzz_file(QStringLiteral("template.docx"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    GenerationPlaces places;
+    places.template_path = template_path;
+    places.output_dir = fuzz_folder().path();
+    SilentUi ui;
+    QString current;
+    try {
+        generate_docx({picture()}, builtin_values(), places, ui, current);
+    } catch (const Failure&) {
+    }
+    QFile::remove(fuzz_folder().filePath(QStringLiteral("fuzz.docx")));
+    return 0;
+}
