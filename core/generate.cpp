@@ -8,13 +8,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 
 #include "core/errors.h"
+#include "core/image_guards.h"
 #include "core/image_prep.h"
 #include "core/paths.h"
 #include "core/picture_resolution.h"
@@ -173,18 +173,6 @@ QString desktop_folder()
     return from_path(desktop);
 }
 
-// The bytes of a file the run wrote itself.
-QByteArray read_copy(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(file.errorString());
-    return bytes;
-}
-
 // Points `reader` at `bytes` (through `buffer`) so that it goes by the bytes
 // alone. Given a file name (or a QFile), Qt picks a reader by the extension
 // first, and a ".dib" name picks the reader of bitmaps without a file header,
@@ -207,7 +195,7 @@ struct PackagedCopy {
 // Qt writes by an extension outside the image list) becomes a PNG beside it.
 PackagedCopy packaged_copy(const QString& copy)
 {
-    QByteArray bytes = read_copy(copy);
+    QByteArray bytes = read_source_file(copy);
     if (!docx::picture_format(bytes.left(16)).isEmpty())
         return {copy, std::move(bytes)};
     QBuffer buffer;
@@ -221,18 +209,9 @@ PackagedCopy packaged_copy(const QString& copy)
     png_buffer.open(QIODevice::WriteOnly);
     if (!image.save(&png_buffer, "PNG"))
         throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
-    QTemporaryFile png(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX.png"));
-    png.setAutoRemove(false);
-    if (!png.open())
-        throw Failure(png.errorString());
-    if (png.write(png_bytes) != png_bytes.size() || !png.flush()) {
-        const QString text = png.errorString();
-        png.remove();
-        throw Failure(text);
-    }
-    png.close();
+    const QString png = write_temporary_copy(png_bytes, QStringLiteral(".png"));
     QFile::remove(copy);
-    return {png.fileName(), std::move(png_bytes)};
+    return {png, std::move(png_bytes)};
 }
 
 struct PixelFacts {

@@ -48,30 +48,6 @@ QByteArray encode_copy(const QImage& picture, std::optional<CopyFormat> format, 
     return encode_with_qt(picture, lower_extension.mid(1).toLatin1());
 }
 
-// Writes `bytes` at once into a new file of the temporary folder whose name
-// ends in `lower_extension`; the file is removed again if the write fails.
-QString write_copy(const QByteArray& bytes, const QString& lower_extension)
-{
-    // QTemporaryFile creates the file exclusively, so the name is one that no
-    // other file had, whoever else uses the folder.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX") + lower_extension);
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw Failure(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString text = file.errorString();
-        file.remove();
-        throw Failure(text);
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        const QString text = file.errorString();
-        file.remove();
-        throw Failure(text);
-    }
-    return file.fileName();
-}
-
 } // namespace
 
 ExifInfo read_exif(const QByteArray& file_data)
@@ -134,7 +110,7 @@ QString prepare_copy(const QString& filename, const ExifInfo* known_exif)
         encoded = encode_copy(picture, format, extension);
     }
     picture = QImage();
-    return write_copy(encoded, extension);
+    return write_temporary_copy(encoded, extension);
 }
 
 } // namespace
@@ -165,4 +141,26 @@ QImage load_preview(const QString& path, QSize size)
     if (preview.isNull())
         throw Failure(QStringLiteral("プレビューを作れません（%1×%2 画素）。").arg(size.width()).arg(size.height()));
     return preview;
+}
+
+QString write_temporary_copy(const QByteArray& bytes, const QString& lower_extension)
+{
+    // QTemporaryFile creates the file exclusively, so the name is one that no
+    // other file had, whoever else uses the folder.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX") + lower_extension);
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw Failure(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString text = file.errorString();
+        file.remove();
+        throw Failure(text);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        const QString text = file.errorString();
+        file.remove();
+        throw Failure(text);
+    }
+    return file.fileName();
 }

@@ -28,6 +28,12 @@ ExifInfo read_exif_file(const QString& path);
 // nothing is left behind then.
 QString process_image(const QString& filename);
 
+// Writes `bytes` at once into a new file of the temporary folder (a name no
+// other file had) ending in `lower_extension`, and returns its path; the
+// caller owns the file. Throws Failure with the file system's text; the file
+// is removed again then.
+QString write_temporary_copy(const QByteArray& bytes, const QString& lower_extension);
+
 // The same with the source's EXIF facts given: the caller has read them
 // already (read_exif_file) and they are not read again.
 QString process_image(const QString& filename, const ExifInfo& exif);

@@ -58,31 +58,29 @@ QString format_spec(QStringView spec, const std::tm& tm)
     const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     int iso_year = 0;
     const int iso_week = date.weekNumber(&iso_year);
+    // The conversions that are other conversions spelt together.
+    static constexpr struct {
+        char16_t name;
+        const wchar_t* spelt;
+    } COMPOUND[] = {{u'D', L"%m/%d/%y"},    {u'F', L"%Y-%m-%d"}, {u'h', L"%b"},
+                    {u'r', L"%I:%M:%S %p"}, {u'R', L"%H:%M"},    {u'T', L"%H:%M:%S"}};
+    for (const auto& compound : COMPOUND) {
+        if (spec.at(1) == compound.name)
+            return format_one(compound.spelt, tm);
+    }
     switch (spec.at(1).unicode()) {
     case u'C':
         return padded((tm.tm_year + 1900) / 100, 2, u'0');
-    case u'D':
-        return format_one(L"%m/%d/%y", tm);
     case u'e':
         return padded(tm.tm_mday, 2, u' ');
-    case u'F':
-        return format_one(L"%Y-%m-%d", tm);
     case u'g':
         return padded(iso_year % 100, 2, u'0');
     case u'G':
         return QString::number(iso_year);
-    case u'h':
-        return format_one(L"%b", tm);
     case u'n':
         return QStringLiteral("\n");
-    case u'r':
-        return format_one(L"%I:%M:%S %p", tm);
-    case u'R':
-        return format_one(L"%H:%M", tm);
     case u't':
         return QStringLiteral("\t");
-    case u'T':
-        return format_one(L"%H:%M:%S", tm);
     case u'u':
         return QString::number(date.dayOfWeek());
     case u'V':

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -27,4 +30,14 @@ inline QString picture_extension(unsigned char choice)
 {
     static const char* const extensions[] = {".jpg", ".png", ".gif", ".tif", ".bmp", ".dib", ".jpeg", ".tiff"};
     return QString::fromLatin1(extensions[choice % (sizeof extensions / sizeof *extensions)]);
+}
+
+// The source file of one input: its first byte picks the extension (after
+// `stem`), the rest is the content. Empty for an empty input.
+inline QString fuzz_source(const QString& stem, const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return {};
+    return fuzz_file(stem + picture_extension(data[0]),
+                     QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
 }

@@ -8,10 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    const QString source = fuzz_source(QStringLiteral("preview"), data, size);
+    if (source.isEmpty())
         return 0;
-    const QString source = fuzz_file(QStringLiteral("preview") + picture_extension(data[0]),
-                                     QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
     try {
         const QImage preview = load_preview(source, QSize(48, 48));
         if (preview.size() != QSize(48, 48))

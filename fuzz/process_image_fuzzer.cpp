@@ -8,10 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    const QString source = fuzz_source(QStringLiteral("source"), data, size);
+    if (source.isEmpty())
         return 0;
-    const QString source = fuzz_file(QStringLiteral("source") + picture_extension(data[0]),
-                                     QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
     try {
         QFile::remove(process_image(source));
     } catch (const Failure&) {
