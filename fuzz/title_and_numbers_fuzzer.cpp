@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "core/paths.h"
 #include "core/title_template.h"
 #include "settings/whole_number.h"
 

@@ -1064,7 +1064,9 @@ TEST_F(ImagePrep, OnlyRegularFilesOfAtMostOneGibibyteAreRead)
         QString path;
         std::string text;
     } cases[] = {
+#ifndef _WIN32 // a device that reads without end; Windows has no such path
         {QStringLiteral("/dev/zero"), "ファイル「/dev/zero」は通常のファイルではないため、画像として読めません。"},
+#endif
         {inputs_.path(), QStringLiteral("ファイル「%1」は通常のファイルではないため、画像として読めません。")
                              .arg(inputs_.path())
                              .toStdString()},
@@ -1084,6 +1086,9 @@ TEST_F(ImagePrep, OnlyRegularFilesOfAtMostOneGibibyteAreRead)
 
 TEST_F(ImagePrep, TiffReaderWritesNothingToTheConsole)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows: Qt's TIFF plugin carries its own libtiff, and the window program has no console";
+#endif
     const QString unknown_tag = input("unknown-tag.tif");
     write_bytes(unknown_tag, tiff_directory_first(QSize(16, 8), 65000));
     const QString cut = input("cut.tif");
