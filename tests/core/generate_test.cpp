@@ -1061,8 +1061,9 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_FALSE(outcome.zumoreka_error);
         // The file system's words differ between systems; libjpeg's do not.
-        if (bad == corrupted)
+        if (bad == corrupted) {
             EXPECT_EQ(library_text, QString::fromLatin1(text));
+        }
         EXPECT_EQ(outcome.failure,
                   QStringLiteral("「") + QFileInfo(bad).fileName() + QStringLiteral("」（3 枚目）: ") + library_text);
         EXPECT_EQ(outcome.current_filename, bad);
