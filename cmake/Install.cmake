@@ -38,15 +38,21 @@ if(WIN32)
   # translations (translations\qtbase_ja.qm) beside the programs. The libraries' own DLLs (Exiv2,
   # libjpeg-turbo, giflib, libzip, pugixml) come from vcpkg's X_VCPKG_APPLOCAL_DEPS_INSTALL (preset).
   # Qt's own bin folder; vcpkg keeps Qt's programs in tools/Qt6/bin.
+  # A cross build from Linux has no windeployqt (Qt's host tools are Linux programs): there
+  # scripts/build-windows places the same files beside the programs itself.
   find_program(WINDEPLOYQT_EXECUTABLE windeployqt
-               HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin" REQUIRED)
-  set(deployed "")
-  foreach(program IN LISTS zumoreka_programs)
-    string(APPEND deployed " \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}.exe\"")
-  endforeach()
-  install(CODE "
-    execute_process(
-      COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --release --no-compiler-runtime --translations ja ${deployed}
-      COMMAND_ERROR_IS_FATAL ANY)
-  ")
+               HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/tools/Qt6/bin")
+  if(WINDEPLOYQT_EXECUTABLE)
+    set(deployed "")
+    foreach(program IN LISTS zumoreka_programs)
+      string(APPEND deployed " \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}.exe\"")
+    endforeach()
+    install(CODE "
+      execute_process(
+        COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --release --no-compiler-runtime --translations ja ${deployed}
+        COMMAND_ERROR_IS_FATAL ANY)
+    ")
+  elseif(NOT CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "windeployqt not found: the installed programs would lack Qt's DLLs")
+  endif()
 endif()

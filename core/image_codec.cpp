@@ -80,8 +80,8 @@ QImage decode_with_qt(const QByteArray& data, QSize at_least, bool jpeg)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     // The reader of the content's own kind, never another plugin's guess.
-    if (const std::optional<ContentKind> kind = content_kind(data))
-        reader.setFormat(qt_format_of(*kind));
+    if (const PictureFormat* format = format_of_content(data); format && *format->qt_reader)
+        reader.setFormat(format->qt_reader);
     // Orientation comes from EXIF through the caller, for every format alike.
     reader.setAutoTransform(false);
     if (!reader.canRead())

@@ -21,34 +21,6 @@
 
 namespace {
 
-// One kind of content that is decoded: how its bytes start, and the reader
-// that decodes it. A format joins by one row here.
-struct ContentKindRow {
-    ContentKind kind;
-    const char* qt_format;
-    const char* shown_name;
-    bool (*starts)(const QByteArray& data);
-};
-
-bool starts_with(const QByteArray& data, const char* magic, qsizetype length)
-{
-    return data.startsWith(QByteArrayView(magic, length));
-}
-
-const ContentKindRow CONTENT_KINDS[] = {
-    {ContentKind::jpeg, "jpeg", "JPEG", [](const QByteArray& d) { return looks_like_jpeg(d); }},
-    {ContentKind::png, "png", "PNG", [](const QByteArray& d) { return starts_with(d, "\x89PNG\r\n\x1A\n", 8); }},
-    {ContentKind::gif, "gif", "GIF",
-     [](const QByteArray& d) { return starts_with(d, "GIF87a", 6) || starts_with(d, "GIF89a", 6); }},
-    // Classic and big TIFF, either byte order.
-    {ContentKind::tiff, "tiff", "TIFF",
-     [](const QByteArray& d) {
-         return starts_with(d, "II*\0", 4) || starts_with(d, "MM\0*", 4) || starts_with(d, "II+\0", 4) ||
-                starts_with(d, "MM\0+", 4);
-     }},
-    {ContentKind::bmp, "bmp", "BMP", [](const QByteArray& d) { return starts_with(d, "BM", 2); }},
-};
-
 Failure cut_short(const QString& path)
 {
     return Failure(QStringLiteral("画像「%1」が壊れています。データが途中で切れています。").arg(path));
@@ -284,28 +256,10 @@ QByteArray read_source_file(const QString& path)
     return data;
 }
 
-std::optional<ContentKind> content_kind(const QByteArray& data)
+const PictureFormat& check_source_picture(const QByteArray& data, const QString& path)
 {
-    for (const ContentKindRow& row : CONTENT_KINDS) {
-        if (row.starts(data))
-            return row.kind;
-    }
-    return std::nullopt;
-}
-
-QByteArray qt_format_of(ContentKind kind)
-{
-    for (const ContentKindRow& row : CONTENT_KINDS) {
-        if (row.kind == kind)
-            return row.qt_format;
-    }
-    return {};
-}
-
-ContentKind check_source_picture(const QByteArray& data, const QString& path)
-{
-    const std::optional<ContentKind> kind = content_kind(data);
-    if (!kind) {
+    const PictureFormat* format = format_of_content(data);
+    if (!format) {
         QBuffer buffer;
         buffer.setData(data);
         buffer.open(QIODevice::ReadOnly);
@@ -313,26 +267,20 @@ ContentKind check_source_picture(const QByteArray& data, const QString& path)
         if (!reader.canRead())
             throw Failure(reader.errorString());
         QStringList names;
-        for (const ContentKindRow& row : CONTENT_KINDS)
-            names.append(QString::fromLatin1(row.shown_name));
+        for (const PictureFormat& known : picture_formats())
+            names.append(known.name.toString());
         throw Failure(QStringLiteral("画像「%1」は扱えない形式です。扱えるのは %2 の画像です。")
                           .arg(path, names.join(QStringLiteral("、"))));
     }
-    switch (*kind) {
-    case ContentKind::png:
+    // The formats whose decoders trust what the file declares; JPEG and TIFF
+    // data are left to TurboJPEG and libtiff, which report a cut stream.
+    if (format->name == u"PNG")
         check_png(data, path);
-        break;
-    case ContentKind::bmp:
+    else if (format->name == u"BMP")
         check_bmp(data, path);
-        break;
-    case ContentKind::gif:
+    else if (format->name == u"GIF")
         check_gif(data, path);
-        break;
-    case ContentKind::jpeg:
-    case ContentKind::tiff:
-        break;
-    }
-    return *kind;
+    return *format;
 }
 
 void silence_tiff_messages()

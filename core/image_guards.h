@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "core/picture_formats.h"
+
 // Checks that stand between a source file and the decoders: what may be read
 // at all, which kinds of content are decoded, and whether the data that a
 // picture's own structure declares is really in the file. Decoders trust
@@ -26,29 +28,21 @@ inline constexpr qint64 max_source_bytes = qint64(1) << 30;
 // holds more than `max_source_bytes`.
 QByteArray read_source_file(const QString& path);
 
-// The kinds of picture content that are decoded, whatever the file's name.
-enum class ContentKind { jpeg, png, gif, tiff, bmp };
-
-// The kind that `data` starts like; empty for any other content (XPM, ICO,
-// WebP, text...).
-std::optional<ContentKind> content_kind(const QByteArray& data);
-
-// The name of Qt's reader for `kind` ("png", "gif", ...).
-QByteArray qt_format_of(ContentKind kind);
-
-// Checks a source picture's bytes before decoding and returns its kind.
+// Checks a source picture's bytes before decoding and returns the row of the
+// picture format table (picture_formats.h) whose content they are, whatever
+// the file's name.
 // Throws Failure:
 // - content that none of Qt's readers knows: Qt's own text ("Unsupported
 //   image format"), as the decoder would;
-// - content that a reader knows but that is not one of `ContentKind`: a
-//   sentence naming `path`;
+// - content that a reader knows but that is none of the table's formats
+//   (XPM, ICO...): a sentence naming `path`;
 // - a PNG chunk longer than the bytes left in the file, a BMP whose pixel
 //   data (plain or run-length coded) ends before the picture does, a GIF
 //   whose first picture ends early (decoded through giflib, which reports
 //   the short read): a sentence naming `path`.
 // JPEG and TIFF data are left to TurboJPEG and libtiff, which report a cut
 // stream themselves.
-ContentKind check_source_picture(const QByteArray& data, const QString& path);
+const PictureFormat& check_source_picture(const QByteArray& data, const QString& path);
 
 // Sends libtiff's warnings and errors nowhere: its default handlers print to
 // stderr, past Qt's message handler. The failure that reaches the user comes

@@ -27,7 +27,9 @@ bool is_gif(const QByteArray& head)
 
 bool is_tiff(const QByteArray& head)
 {
-    return starts_with(head, std::string_view("II*\0", 4)) || starts_with(head, std::string_view("MM\0*", 4));
+    // Classic and big TIFF, either byte order.
+    return starts_with(head, std::string_view("II*\0", 4)) || starts_with(head, std::string_view("MM\0*", 4)) ||
+           starts_with(head, std::string_view("II+\0", 4)) || starts_with(head, std::string_view("MM\0+", 4));
 }
 
 // A bitmap file, with its file header; a ".dib" copy is written so as well,
@@ -41,11 +43,11 @@ using enum CopyFormat;
 using enum Decoder;
 
 constexpr PictureFormat FORMATS[] = {
-    {u"JPEG", {u".jpg", u".jpeg", u".jpe", u".jfif"}, is_jpeg, turbojpeg, jpeg, jpeg},
-    {u"PNG", {u".png"}, is_png, qt, png, png},
-    {u"GIF", {u".gif"}, is_gif, qt, gif, gif},
-    {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, tiff, tiff},
-    {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, bmp, bmp},
+    {u"JPEG", {u".jpg", u".jpeg", u".jpe", u".jfif"}, is_jpeg, turbojpeg, "jpeg", jpeg, jpeg},
+    {u"PNG", {u".png"}, is_png, qt, "png", png, png},
+    {u"GIF", {u".gif"}, is_gif, qt, "gif", gif, gif},
+    {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, "tiff", tiff, tiff},
+    {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, "bmp", bmp, bmp},
 };
 
 } // namespace

@@ -27,6 +27,9 @@ struct PictureFormat {
     // True when a file's first bytes are this format's (its signature).
     bool (*holds)(const QByteArray& head);
     Decoder decoder;
+    // The name of Qt's reader for this content ("png", ...), which decodes it
+    // whatever plugin might guess otherwise.
+    const char* qt_reader;
     // The copy of a picture without alpha, and of one with alpha. A copy
     // format that keeps no alpha gets the picture composited onto white.
     CopyFormat copy;
