@@ -841,9 +841,10 @@ TEST_F(Generate, EveryAcceptedExtensionInEitherCaseGivesItsPicture)
         {".tiff", "tiff"},
         {".bmp", "bmp"},
         {".dib", "bmp"},
-        // A path from the command line may name a format outside the list,
-        // which Qt writes by its name: the package holds it as a PNG.
-        {".ppm", "ppm", "png"},
+        // A path from the command line may carry an extension outside the
+        // list: the content (here PNG) is read, the copy is written in the
+        // format Qt knows by the extension, and the package holds it as a PNG.
+        {".ppm", "png", "png"},
     };
     QImage image(5, 3, QImage::Format_RGB32);
     image.fill(QColor(0, 128, 0));
