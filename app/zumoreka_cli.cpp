@@ -54,7 +54,6 @@ QString usage()
         names += QStringLiteral("  %1  %2\n").arg(from_utf8(info.base_name), -17).arg(from_utf8(info.label));
     return QStringLiteral(
                "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
-               "       zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] --preview-dir DIR IMAGE...\n"
                "\n"
                "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
                "\n"
