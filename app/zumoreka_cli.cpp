@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 
 #include "commands/generate_command.h"
 #include "core/generate.h"
+#include "core/page_preview.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -59,6 +63,8 @@ QString usage()
                "                     template.docx、なければプログラムのフォルダーの親の\n"
                "                     share/zumoreka/template.docx）\n"
                "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
+               "  --preview-dir DIR  文書の代わりに、ページのプレビューを DIR に page-1.png, page-2.png, …\n"
+               "                     （100 dpi）として書き出す（標準出力に各ファイルのフルパス）\n"
                "  --help             この説明\n"
                "  --version          バージョンを表示する\n"
                "\n"
@@ -122,6 +128,7 @@ struct Options {
     std::vector<std::pair<QString, QString>> sets;
     QString template_path;
     QString output_dir;
+    QString preview_dir;
     QStringList images;
 };
 
@@ -156,7 +163,7 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
             options.defaults = true;
             continue;
         }
-        if (name != u"--set" && name != u"--template" && name != u"--output-dir")
+        if (name != u"--set" && name != u"--template" && name != u"--output-dir" && name != u"--preview-dir")
             return QStringLiteral("不明なオプションです: %1").arg(name);
         if (!value) {
             if (i + 1 >= arguments.size())
@@ -167,6 +174,8 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
             options.template_path = *value;
         } else if (name == u"--output-dir") {
             options.output_dir = *value;
+        } else if (name == u"--preview-dir") {
+            options.preview_dir = *value;
         } else {
             const qsizetype equals = value->indexOf(u'=');
             if (equals <= 0)
@@ -197,7 +206,30 @@ int main(int argc, char* argv[])
             return EXIT_OK;
         }
     }
-    QCoreApplication application(argc, argv);
+    // Pages are drawn with fonts, which need the GUI side of Qt; without a display.
+    bool preview = false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strncmp(argv[i], "--preview-dir", 13) == 0)
+            preview = true;
+    }
+    // Qt wants a private runtime folder and makes one under the temporary
+    // folder when the system names none; this one is gone when the tool ends.
+    std::optional<QTemporaryDir> runtime_dir;
+    std::unique_ptr<QCoreApplication> application;
+    if (preview) {
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            runtime_dir.emplace();
+            if (runtime_dir->isValid())
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_dir->path()));
+        }
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's own notes (a missing runtime folder, ...) are no message of this tool.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     platform::use_utf8_console();
     const QStringList arguments = QCoreApplication::arguments();
 
@@ -237,7 +269,17 @@ int main(int argc, char* argv[])
     // The window's generate command without the window: no combo boxes to
     // tidy and no save of the settings afterwards.
     ConsoleUi console(platform::stderr_is_terminal(), options.images);
-    GenerateCommand command(current, console, places);
+    QStringList pages;
+    GenerateFunction generate = default_generate();
+    if (!options.preview_dir.isEmpty()) {
+        const QString folder = QDir(options.preview_dir).absolutePath();
+        generate = [folder, &pages](const QStringList& file_list, const SettingValues& values,
+                                    const GenerationPlaces& run_places, GenerationUi& ui, QString& current_filename) {
+            (void)current_filename;
+            return write_preview_pages(file_list, values, run_places, ui, folder, pages);
+        };
+    }
+    GenerateCommand command(current, console, places, generate);
     switch (command.check_and_run(options.images)) {
     case GenerateCommand::Outcome::not_checked:
         return EXIT_FAILED_CHECK;
@@ -247,7 +289,12 @@ int main(int argc, char* argv[])
     case GenerateCommand::Outcome::document_saved:
         break;
     }
-    out() << QDir::toNativeSeparators(console.saved_path()) << "\n";
+    if (!options.preview_dir.isEmpty()) {
+        for (const QString& page : pages)
+            out() << QDir::toNativeSeparators(page) << "\n";
+    } else {
+        out() << QDir::toNativeSeparators(console.saved_path()) << "\n";
+    }
     out().flush();
     return EXIT_OK;
 }

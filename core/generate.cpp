@@ -16,22 +16,17 @@
 #include "core/errors.h"
 #include "core/image_guards.h"
 #include "core/image_prep.h"
+#include "core/page_plan.h"
 #include "core/paths.h"
 #include "core/picture_resolution.h"
 #include "core/sheet_layout.h"
+#include "core/template_facts.h"
 #include "core/text.h"
 #include "core/title_template.h"
 #include "docx/document.h"
 #include "platform/paths.h"
 
 namespace {
-
-const QString TEMPLATE_MISSING = QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。");
-
-// Word opens no table of more columns than this.
-constexpr long long MAX_COLUMNS = 63;
-// The largest value a twips attribute holds.
-constexpr double MAX_TWIPS = 4294967295.0;
 
 // A prepared copy (or its stand-in) is removed however the picture's turn ends.
 class TemporaryFileGuard {
@@ -48,122 +43,6 @@ public:
 private:
     QString path_;
 };
-
-// The three places beside the start and the executable, then the installed data folder
-// (<prefix>/bin/../share/zumoreka), found from the executable so that a moved prefix works.
-QString find_template(const GenerationPlaces& places)
-{
-    const QString candidates[] = {places.start_dir + QStringLiteral("/template.docx"),
-                                  places.start_dir + QStringLiteral("/../template.docx"),
-                                  places.executable_dir + QStringLiteral("/../template.docx")};
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
-}
-
-std::unique_ptr<docx::Document> open_template(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return nullptr;
-    try {
-        return docx::Document::open(std::move(bytes));
-    } catch (const docx::Error&) {
-        return nullptr;
-    }
-}
-
-// Reads "2023-07-15 09:30:00" and the other forms of an ISO 8601 local date
-// and time: a date alone, any one character between date and time, minutes
-// and seconds optional, fractions of 3 or 6 digits, an offset (ignored: the
-// time is taken as written).
-std::optional<QDateTime> read_iso_date_time(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:.(\d{2})(?::(\d{2})(?::(\d{2})(?:\.(\d{3}|\d{6}))?)?)?)"
-                       R"((?:Z|[+-]\d{2}:\d{2}(?::\d{2}(?:\.\d{6})?)?)?)?$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = [&match](int group) {
-        return match.captured(group).isEmpty() ? 0 : match.captured(group).toInt();
-    };
-    const QDate date(number(1), number(2), number(3));
-    const QString fraction = match.captured(7);
-    const int milliseconds = fraction.isEmpty() ? 0 : fraction.left(3).toInt();
-    const QTime time(number(4), number(5), number(6), milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time);
-}
-
-// The EXIF date "2023:07:15 09:30:00" with its first two ":" turned into "-".
-std::optional<QDateTime> exif_date_time(const ExifInfo& exif)
-{
-    if (!exif.date_time_original)
-        return std::nullopt;
-    QString text = *exif.date_time_original;
-    while (text.endsWith(QChar(0)))
-        text.chop(1);
-    for (int turned = 0, i = 0; turned < 2 && i < text.size(); ++i) {
-        if (text[i] == u':') {
-            text[i] = u'-';
-            ++turned;
-        }
-    }
-    return read_iso_date_time(text);
-}
-
-QFileInfo existing_file(const QString& path)
-{
-    QFileInfo info(path);
-    if (!info.exists())
-        throw Failure(QStringLiteral("ファイル「%1」の日時を読めません。ファイルが見つかりません。").arg(path));
-    return info;
-}
-
-// The creation time where the file system records one; otherwise the time of
-// the last change of the file's metadata, and failing that its modification.
-QDateTime creation_time(const QString& path)
-{
-    const QFileInfo info = existing_file(path);
-    for (const QDateTime& time : {info.birthTime(), info.metadataChangeTime(), info.lastModified()}) {
-        if (time.isValid())
-            return time;
-    }
-    throw Failure(QStringLiteral("ファイル「%1」の作成日時を読めません。").arg(path));
-}
-
-QDateTime modification_time(const QString& path)
-{
-    const QDateTime time = existing_file(path).lastModified();
-    if (!time.isValid())
-        throw Failure(QStringLiteral("ファイル「%1」の更新日時を読めません。").arg(path));
-    return time;
-}
-
-// The local date and time, without zone, that a picture's titles show.
-// `exif` receives the source's EXIF facts where they were read for the time.
-QDateTime get_image_time(const QString& source, const QString& datetime_type, const Clock& clock,
-                         std::optional<ExifInfo>& exif)
-{
-    if (datetime_type == u"撮影日時") {
-        exif = read_exif_file(source);
-        if (const std::optional<QDateTime> taken = exif_date_time(*exif))
-            return *taken;
-        return creation_time(source);
-    }
-    if (datetime_type == u"画像作成日時")
-        return creation_time(source);
-    if (datetime_type == u"画像更新日時")
-        return modification_time(source);
-    return clock.current_date_time();
-}
 
 QString desktop_folder()
 {
@@ -230,57 +109,6 @@ PixelFacts read_pixel_size(const QByteArray& copy_bytes)
     return {size.width(), size.height()};
 }
 
-// EMU per pixel on each axis from the resolution the file states; 96 dpi
-// where it states none.
-std::pair<double, double> emu_per_pixel(const QByteArray& copy_bytes)
-{
-    const std::optional<Resolution> stated = stated_resolution(copy_bytes);
-    const double inch = double(docx::EMU_PER_INCH);
-    if (!stated)
-        return {inch / 96.0, inch / 96.0};
-    return {inch / stated->x, inch / stated->y};
-}
-
-[[noreturn]] void picture_too_large(const QString& source)
-{
-    throw Failure(
-        QStringLiteral("画像「%1」が大きすぎて文書に入りません。画像の幅と高さを見直してください。").arg(source));
-}
-
-long long checked_emu(double emu, const QString& source)
-{
-    if (!(emu <= double(docx::MAX_EMU)))
-        picture_too_large(source);
-    return std::max(1LL, std::llround(emu));
-}
-
-long long mm_to_emu(long long mm, const QString& source)
-{
-    if (mm > docx::MAX_EMU / docx::EMU_PER_MM)
-        picture_too_large(source);
-    return mm * docx::EMU_PER_MM;
-}
-
-// The picture's extent: whole millimetres where the size rule gives them,
-// the natural proportions for a missing axis, the natural size for both.
-std::pair<long long, long long> picture_extent(const PictureSize& size, const PixelFacts& pixels,
-                                               const QByteArray& copy_bytes, const QString& source)
-{
-    const double aspect = double(pixels.height) / double(pixels.width);
-    if (size.width && size.height)
-        return {mm_to_emu(*size.width, source), mm_to_emu(*size.height, source)};
-    if (size.width) {
-        const long long cx = mm_to_emu(*size.width, source);
-        return {cx, checked_emu(double(cx) * aspect, source)};
-    }
-    if (size.height) {
-        const long long cy = mm_to_emu(*size.height, source);
-        return {checked_emu(double(cy) / aspect, source), cy};
-    }
-    const auto [x, y] = emu_per_pixel(copy_bytes);
-    return {checked_emu(double(pixels.width) * x, source), checked_emu(double(pixels.height) * y, source)};
-}
-
 // Runs `step` of the turn of picture `index`, `source`; a failure with a text
 // leaves it naming the picture (picture_failure), a ZumorekaError still as one.
 template <typename Step> auto picture_turn(const QString& source, long long index, Step step) -> decltype(step())
@@ -337,39 +165,9 @@ private:
 
 void Generation::take_font_defaults()
 {
-    const std::optional<QString> first_style = document_.first_body_paragraph_style();
-    if (!first_style)
-        throw Failure(QStringLiteral("テンプレートの本文に段落がありません。"));
-    // The style the paragraph names; the default paragraph style when it names
-    // none, or one the document does not define (as Word shows it).
-    std::optional<docx::StyleInfo> style;
-    if (!first_style->isEmpty())
-        style = document_.style_by_id(*first_style);
-    if (!style)
-        style = document_.default_paragraph_style();
-
-    if (values_.font_name == NOSPEC)
-        the_font_name_ = style && style->ascii_font ? *style->ascii_font : QString();
-    else
-        the_font_name_ = values_.font_name;
-
-    if (values_.font_size != NOSPEC) {
-        the_font_size_ = whole_number_or_fail(values_.font_size, QStringLiteral("フォントサイズ"));
-        return;
-    }
-    std::optional<double> half_points = style ? style->size_half_points : std::nullopt;
-    if (!half_points) {
-        const std::optional<docx::StyleInfo> normal = document_.style_by_name(QStringLiteral("Normal"));
-        if (!normal)
-            throw Failure(QStringLiteral("テンプレートに「Normal」スタイルがありません。"));
-        half_points = normal->size_half_points;
-        if (!half_points)
-            throw Failure(QStringLiteral("テンプレートの「Normal」スタイルに文字の大きさがありません。"));
-    }
-    const double mm = std::trunc(*half_points / docx::HALF_POINTS_PER_MM);
-    if (!(std::fabs(mm) < 9223372036854775808.0)) // 2^63
-        throw Failure(QStringLiteral("テンプレートの文字の大きさ（%1）が扱える範囲を超えています。").arg(*half_points));
-    the_font_size_ = static_cast<long long>(mm);
+    const TemplateFont font = template_font(document_, values_);
+    the_font_name_ = font.name;
+    the_font_size_ = font.size;
 }
 
 void Generation::set_up_page()
@@ -381,34 +179,15 @@ void Generation::set_up_page()
             throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
         }
     };
-    docx::SectionInfo info = section();
+    const auto twips = [](const docx::SectionInfo& info) {
+        return SectionTwips{info.page_width, info.page_height, info.left, info.right, info.top, info.bottom};
+    };
+    const PageGeometry geometry = plan_page_geometry(twips(section()), values_);
     document_.clear_body();
-
-    const bool size_in_table = std::any_of(PAGE_SIZE_INFO.begin(), PAGE_SIZE_INFO.end(),
-                                           [&](const PageSizeInfo& row) { return values_.page_size == row.name; });
-    if ((!info.page_width || !info.page_height) && !size_in_table)
-        throw Failure(QStringLiteral("テンプレートのセクションにページの大きさがありません。"));
-    const PageGeometry geometry =
-        choose_page_geometry(info.page_width.value_or(0) / docx::TWIPS_PER_MM,
-                             info.page_height.value_or(0) / docx::TWIPS_PER_MM, values_.page_size, values_.muki);
     if (geometry.write_size)
         document_.set_page_size(std::llround(geometry.width * docx::TWIPS_PER_MM),
                                 std::llround(geometry.height * docx::TWIPS_PER_MM), geometry.landscape);
-
-    info = section();
-    if (!info.left || !info.right || !info.top || !info.bottom)
-        throw Failure(QStringLiteral("テンプレートのセクションに余白の設定がありません。"));
-    const auto mm = [](double twips) { return twips / docx::TWIPS_PER_MM; };
-    layout_ = compute_layout(mm(*info.page_width), mm(*info.page_height), mm(*info.left), mm(*info.right),
-                             mm(*info.top), mm(*info.bottom), values_.gyousuu, values_.retsusuu, values_.page_title,
-                             values_.image_title, the_font_size_);
-    // The table's width goes into twips attributes, which hold no more than this.
-    if (!(layout_.table_width * docx::TWIPS_PER_MM <= MAX_TWIPS))
-        throw Failure(QStringLiteral("テンプレートのページが大きすぎて表を置けません。"));
-    if (layout_.columns > MAX_COLUMNS)
-        throw Failure(QStringLiteral("１ページの列数が多すぎます（%1）。Word の表は %2 列までです。")
-                          .arg(layout_.columns)
-                          .arg(MAX_COLUMNS));
+    layout_ = plan_sheet_layout(twips(section()), values_, the_font_size_);
 }
 
 void Generation::style_run(docx::Run& run) const
@@ -421,22 +200,29 @@ void Generation::style_run(docx::Run& run) const
 void Generation::add_heading(long long page_number, const QDateTime& the_time)
 {
     docx::Paragraph heading = document_.append_paragraph();
-    const QString text = convert_title(values_.page_title, QString(), page_number, the_time);
+    const QString text = heading_text(values_, page_number, the_time);
     docx::Run run = heading.append_run();
     style_run(run);
     if (!text.isEmpty())
         run.add_text(text);
-    if (values_.page_title_align == u"左揃え")
+    switch (heading_alignment(values_)) {
+    case HeadingAlignment::left:
         heading.set_alignment(docx::Alignment::left);
-    else if (values_.page_title_align == u"中央揃え")
+        break;
+    case HeadingAlignment::center:
         heading.set_alignment(docx::Alignment::center);
-    else if (values_.page_title_align == u"右揃え")
+        break;
+    case HeadingAlignment::right:
         heading.set_alignment(docx::Alignment::right);
+        break;
+    case HeadingAlignment::unset:
+        break;
+    }
 }
 
 void Generation::add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time)
 {
-    const QString text = convert_title(values_.image_title, source, image_index, the_time, layout_.char_limit);
+    const QString text = caption_text(values_, source, image_index, the_time, layout_);
     docx::Paragraph caption = cell.append_paragraph();
     caption.set_alignment(docx::Alignment::center);
     docx::Run run = caption.append_run();
@@ -455,9 +241,8 @@ void Generation::add_picture(docx::Run& run, const QString& source, const std::o
     TemporaryFileGuard copy_guard(copy.path);
 
     const PixelFacts pixels = read_pixel_size(copy.bytes);
-    const PictureSize size =
-        fit_picture(values_.image_width, values_.image_height, pixels.width, pixels.height, layout_);
-    const auto [cx, cy] = picture_extent(size, pixels, copy.bytes, source);
+    const auto [cx, cy] =
+        plan_picture_extent(values_, layout_, pixels.width, pixels.height, stated_resolution(copy.bytes), source);
     copy.bytes = QByteArray();
     // The package takes the copy over: it is gone from the temporary folder now.
     const docx::Picture picture = document_.add_picture_file(copy.path);
@@ -466,14 +251,11 @@ void Generation::add_picture(docx::Run& run, const QString& source, const std::o
 
 void Generation::set_row_heights(docx::Table& table) const
 {
-    const std::optional<long long> height = get_row_height(values_.cell_height, layout_);
+    const std::optional<long long> height = row_height_twips(values_, layout_);
     if (!height)
         return;
-    const double twips = std::round(double(*height) * docx::TWIPS_PER_MM);
-    if (twips > MAX_TWIPS)
-        throw Failure(QStringLiteral("セルの高さが大きすぎます（%1 mm）。").arg(*height));
     for (int i = 0; i < table.row_count(); ++i)
-        table.row(i).set_height(static_cast<long long>(twips));
+        table.row(i).set_height(*height);
 }
 
 void Generation::walk()
@@ -484,14 +266,13 @@ void Generation::walk()
     long long page_number = 0;
     std::optional<docx::Table> table;
     std::optional<docx::Row> row;
-    // Equal columns spanning the text width, to the twip below.
-    const long long column_twips = std::llround(layout_.table_width * docx::TWIPS_PER_MM) / layout_.columns;
+    const long long column_width = column_twips(layout_);
 
     for (long long i = 0; i < total; ++i) {
         const QString& source = file_list_[i];
         std::optional<ExifInfo> exif;
         the_time_ =
-            picture_turn(source, i, [&] { return get_image_time(source, values_.datetime_type, clock_, exif); });
+            picture_turn(source, i, [&] { return picture_time(source, values_.datetime_type, clock_, exif); });
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);
@@ -499,7 +280,7 @@ void Generation::walk()
             }
             if (values_.page_title != NOSPEC)
                 add_heading(page_number, the_time_);
-            table = document_.append_table(static_cast<int>(layout_.columns), column_twips);
+            table = document_.append_table(static_cast<int>(layout_.columns), column_width);
         }
         if (i % layout_.columns == 0)
             row = table->append_row();
@@ -555,6 +336,11 @@ QString Generation::run()
 
 } // namespace
 
+QString template_missing_text()
+{
+    return QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。");
+}
+
 QString picture_failure(const QString& file, long long index, const QString& text)
 {
     if (text.isEmpty())
@@ -566,10 +352,10 @@ QString picture_failure(const QString& file, long long index, const QString& tex
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock)
 {
-    const QString template_path = places.template_path.isEmpty() ? find_template(places) : places.template_path;
+    const QString template_path = places.template_path.isEmpty() ? template_location(places) : places.template_path;
     std::unique_ptr<docx::Document> document = open_template(template_path);
     if (!document) {
-        ui.show_error(QStringLiteral("ERROR"), TEMPLATE_MISSING);
+        ui.show_error(QStringLiteral("ERROR"), template_missing_text());
         return false;
     }
     QString name;

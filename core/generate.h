@@ -56,6 +56,9 @@ struct GenerationPlaces {
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system());
 
+// The text of the box shown when the template cannot be opened.
+QString template_missing_text();
+
 // The text of a failure during the turn of the picture `file` at `index`
 // (from 0) of the list: its file name and its place, then `text` unchanged,
 // as "「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: …". An empty `text`

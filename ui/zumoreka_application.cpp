@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
@@ -26,6 +28,7 @@
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/page_preview.h"
 
 namespace {
 
@@ -128,12 +131,31 @@ constexpr int LIST_ROWS = 7;
 constexpr int LIST_BORDER = 2;
 constexpr int MAX_VISIBLE_ROWS = 10;
 
+// Calls `action` when the watched widget is double-clicked.
+class OnDoubleClick : public QObject {
+public:
+    OnDoubleClick(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            action_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 } // namespace
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
                                          const QStringList& arguments)
     : QFrame(&root), root_(root), commands_(settings_, store, *this, *this, places),
-      drops_([this](const QStringList& batch) { dnd_notify(batch); }), progress_(root, WIDTH / 2)
+      drops_([this](const QStringList& batch) { dnd_notify(batch); }), progress_(root, WIDTH / 2), places_(places)
 {
     root_.setWindowTitle(QStringLiteral("ズモレカ"));
     root_.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -318,7 +340,47 @@ void ZumorekaApplication::create_widgets()
             listbox_on_sel_change();
     });
 
+    QAbstractItemModel& model = image_list_.model();
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &ZumorekaApplication::page_inputs_changed);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ZumorekaApplication::page_inputs_changed);
+    connect(&model, &QAbstractItemModel::rowsMoved, this, &ZumorekaApplication::page_inputs_changed);
+    connect(&model, &QAbstractItemModel::dataChanged, this, &ZumorekaApplication::page_inputs_changed);
+    connect(&model, &QAbstractItemModel::modelReset, this, &ZumorekaApplication::page_inputs_changed);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, &ZumorekaApplication::page_inputs_changed);
+    for (QComboBox* combo : combos_)
+        connect(combo, &QComboBox::currentTextChanged, this, &ZumorekaApplication::page_inputs_changed);
+    label_18->installEventFilter(new OnDoubleClick(label_18, [this] { show_page_preview(); }));
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), &root_);
+    connect(f5, &QShortcut::activated, this, &ZumorekaApplication::show_page_preview);
+
     update_count();
+}
+
+void ZumorekaApplication::show_page_preview()
+{
+    if (!page_preview_) {
+        page_preview_ = new PagePreviewWindow(
+            places_,
+            [this] {
+                // The texts as typed: what "docx生成" would take now.
+                PagePreviewWindow::Inputs inputs{settings_, get_file_list()};
+                for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i)
+                    inputs.settings[i].value = combo_text(i).toStdString();
+                return inputs;
+            },
+            &root_);
+        page_preview_->setFont(font());
+    }
+    page_preview_->show();
+    page_preview_->raise();
+    page_preview_->activateWindow();
+    page_preview_->update_now();
+}
+
+void ZumorekaApplication::page_inputs_changed()
+{
+    if (page_preview_ && page_preview_->isVisible())
+        page_preview_->schedule_update();
 }
 
 void ZumorekaApplication::set_icon(const GenerationPlaces& places)

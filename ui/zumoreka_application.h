@@ -14,6 +14,7 @@
 #include "ui/image_list.h"
 #include "ui/progress_dialog.h"
 
+class PagePreviewWindow;
 class QComboBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -78,6 +79,12 @@ public:
     const settings::Settings& settings() const { return settings_; }
     const QString& current_filename() const { return commands_.current_filename(); }
 
+    // Opens (or raises) the window "ページのプレビュー" and draws it at once;
+    // F5 and a double click on the preview call this too.
+    void show_page_preview();
+    // The page-preview window once opened, else null.
+    PagePreviewWindow* page_preview() const { return page_preview_; }
+
     // Draws the preview now if one is due.
     void flush_preview();
 
@@ -104,6 +111,8 @@ private:
     void progress(int done, int total) override;
 
     void create_widgets();
+    // A combo text or the list changed: the open page preview follows.
+    void page_inputs_changed();
     void set_icon(const GenerationPlaces& places);
     void show_preview();
     int char_width() const;
@@ -116,6 +125,8 @@ private:
     DropQueue drops_;
     ProgressDialog progress_;
     QTimer preview_timer_;
+    GenerationPlaces places_;
+    PagePreviewWindow* page_preview_ = nullptr; // a child window of root_
     // Selection changes made by the list operations themselves do not count
     // as the user's; each operation refreshes where it should.
     bool changing_list_ = false;

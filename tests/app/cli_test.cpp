@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -250,4 +251,76 @@ TEST_F(Cli, FailedRunsExitWithOne)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, QStringLiteral("ファイル「") + out_.filePath(QStringLiteral("x.docx")) +
                               QStringLiteral("」はロックされていたため、保存に失敗しました。\n"));
+}
+
+// The pages instead of a document: one PNG a page at 100 dpi, nothing else written, settings untouched.
+TEST_F(Cli, PreviewDirWritesOnePictureOfEachPage)
+{
+    QTemporaryDir work;
+    QStringList pictures;
+    for (int k = 0; k < 5; ++k) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        pictures << work.filePath(QStringLiteral("p%1.png").arg(k));
+        ASSERT_TRUE(image.save(pictures.back()));
+    }
+    const QString folder = out_.filePath(QStringLiteral("pages"));
+    Result result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--preview-dir"), folder} + pictures);
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+    const QStringList pages{QDir(folder).filePath(QStringLiteral("page-1.png")),
+                            QDir(folder).filePath(QStringLiteral("page-2.png"))};
+    EXPECT_EQ(result.out, pages.join(u'\n') + u'\n');
+    EXPECT_EQ(files_below(out_.path()),
+              (QStringList{QStringLiteral("pages/page-1.png"), QStringLiteral("pages/page-2.png")}));
+    EXPECT_EQ(files_below(config_.path()), QStringList());
+    // A4 of the template at 100 dpi.
+    const QImage first(pages[0]);
+    EXPECT_EQ(first.size(), QSize(827, 1169));
+
+    // One picture of 50 mm × 30 mm on a page without heading or caption: the
+    // table spans the text width between 20 mm margins, its one row is as tall
+    // as the page leaves (297 - 2 × 25 mm margins - 1.5 × the template's 3 mm
+    // font, to the mm below: 242 mm), the picture centred in it.
+    result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set=gyousuu=1"),
+                             QStringLiteral("--set=retsusuu=1"), QStringLiteral("--set=page_title=(指定なし)"),
+                             QStringLiteral("--set=image_title=(指定なし)"), QStringLiteral("--set=image_width=50"),
+                             QStringLiteral("--set=image_height=30"), QStringLiteral("--set=font_size=(指定なし)"),
+                             QStringLiteral("--preview-dir"), folder, pictures[0]});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    const QImage page(pages[0]);
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y) == QColor(Qt::red))
+                red |= QRect(x, y, 1, 1);
+    const double px = 100 / 25.4;
+    EXPECT_NEAR(red.width(), 50 * px, 1.5);
+    EXPECT_NEAR(red.height(), 30 * px, 1.5);
+    EXPECT_NEAR(red.x() + red.width() / 2.0, 105 * px, 1.5);
+    EXPECT_NEAR(red.y() + red.height() / 2.0, (25 + 242 / 2.0) * px, 1.5);
+}
+
+// The preview checks and fails as a run does, and writes no page then.
+TEST_F(Cli, PreviewDirChecksAndFailsAsARun)
+{
+    const QString folder = out_.filePath(QStringLiteral("pages"));
+    Result result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set=gyousuu=abc"),
+                                    QStringLiteral("--preview-dir"), folder, camera("Canon_40D.jpg")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, QStringLiteral("「行数」の欄が間違っています。\n"));
+    result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set=gyousuu=30"),
+                             QStringLiteral("--set=font_size=(指定なし)"), QStringLiteral("--preview-dir"), folder,
+                             camera("Canon_40D.jpg")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              QStringLiteral(
+                  "「Canon_40D.jpg」（1 枚目）: 画像を収める枠が小さすぎます。行数・列数・余白を見直してください。\n"));
+    result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--template"),
+                             out_.filePath(QStringLiteral("none.docx")), QStringLiteral("--preview-dir"), folder,
+                             camera("Canon_40D.jpg")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。\n"));
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(files_below(out_.path()), QStringList());
 }
