@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "core/errors.h"
+#include "core/heif_decode.h"
 
 namespace {
 
@@ -371,6 +372,8 @@ bool looks_like_jpeg(const QByteArray& data)
 
 QImage decode_image(const QByteArray& data, QSize at_least)
 {
+    if (looks_like_heif(data))
+        return decode_heif(data, at_least);
     return looks_like_jpeg(data) ? decode_jpeg(data, at_least) : decode_with_qt(data, at_least);
 }
 
