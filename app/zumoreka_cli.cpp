@@ -13,7 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/accepted_images.h"
 #include "core/errors.h"
+#include "core/folder_paths.h"
 #include "core/generate.h"
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -55,6 +57,7 @@ QString usage()
                "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
                "\n"
                "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
+               "IMAGE にフォルダーを指定すると、その中とサブフォルダーの画像ファイルを名前順に並べます。\n"
                "\n"
                "  --defaults         保存された設定ではなく、初期設定から始める\n"
                "  --set NAME=VALUE   設定 NAME（下記）に VALUE を使う。繰り返し指定できる\n"
@@ -255,7 +258,9 @@ int main(int argc, char* argv[])
         places.output_dir = QDir(options.output_dir).absolutePath();
 
     try {
-        if (!generate_docx(options.images, setting_values(current), places, console, current_filename))
+        // A folder stands for the accepted pictures inside it, as in the window.
+        const QStringList images = expand_paths(options.images, is_accepted_image);
+        if (!generate_docx(images, setting_values(current), places, console, current_filename))
             return EXIT_FAILED_RUN;
     } catch (const Failure& failure) {
         QString text = failure.text();

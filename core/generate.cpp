@@ -143,7 +143,8 @@ QDateTime modification_time(const QString& path)
     return time;
 }
 
-// The local date and time, without zone, that a picture's titles show.
+} // namespace
+
 QDateTime get_image_time(const QString& source, const QString& datetime_type)
 {
     if (datetime_type == u"撮影日時") {
@@ -157,6 +158,8 @@ QDateTime get_image_time(const QString& source, const QString& datetime_type)
         return modification_time(source);
     return QDateTime::currentDateTime();
 }
+
+namespace {
 
 // USERPROFILE joined with "Desktop" as Windows joins paths; where the
 // variable is unset, the desktop folder the platform reports.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,12 @@ struct GenerationPlaces {
     QString template_path;  // when not empty, used instead of the lookup
     QString output_dir;     // when not empty, used instead of the desktop folder
 };
+
+// The local date and time, without zone, that a picture's titles show under
+// the time source `datetime_type` ("撮影日時": EXIF DateTimeOriginal, else the
+// file's creation time; "画像作成日時"; "画像更新日時"; any other: now).
+// Throws Failure when the file's time cannot be read.
+QDateTime get_image_time(const QString& source, const QString& datetime_type);
 
 // One generation run. Returns true after the document is saved and the success
 // box closed; false after the missing-template box. Throws ZumorekaError (empty

@@ -30,8 +30,8 @@ std::tm to_tm(const QDateTime& t)
     // Let the C library fill in the zone fields that %z and %Z read; the
     // broken-down fields above stay what they are when it cannot.
     std::tm normalised = tm;
-    if (std::mktime(&normalised) != static_cast<std::time_t>(-1) && normalised.tm_hour == tm.tm_hour
-        && normalised.tm_mday == tm.tm_mday)
+    if (std::mktime(&normalised) != static_cast<std::time_t>(-1) && normalised.tm_hour == tm.tm_hour &&
+        normalised.tm_mday == tm.tm_mday)
         return normalised;
     return tm;
 }
