@@ -30,6 +30,8 @@ bool ImageList::insert(const QString& path)
 
 int ImageList::append(const QStringList& paths)
 {
+    if (paths.isEmpty())
+        return 0;
     selection_.clearSelection();
     QStringList accepted;
     for (const QString& path : paths) {
@@ -41,7 +43,9 @@ int ImageList::append(const QStringList& paths)
     QStringList all = model_.stringList();
     all += accepted;
     model_.setStringList(all);
-    selection_.select(model_.index(int(all.size()) - 1), QItemSelectionModel::ClearAndSelect);
+    // A path turned away last leaves nothing selected, as its insert would.
+    if (is_accepted_image(paths.last()))
+        selection_.select(model_.index(int(all.size()) - 1), QItemSelectionModel::ClearAndSelect);
     return int(accepted.size());
 }
 

@@ -29,9 +29,10 @@ public:
     // extension is accepted. Returns whether it was appended.
     bool insert(const QString& path);
 
-    // Appends the accepted ones of `paths` in their order, at once, and leaves
-    // the last of them selected alone, as inserting them one by one does
-    // (nothing selected when none is accepted). Returns how many were appended.
+    // Appends the accepted ones of `paths` in their order, at once, with the
+    // selection that inserting them one by one leaves: the last entry alone
+    // when the last path was accepted, none otherwise. Returns how many were
+    // appended.
     int append(const QStringList& paths);
 
     // Puts the entries in the order `order` gives (entry i of `order` is the

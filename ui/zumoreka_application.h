@@ -18,6 +18,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QListView;
+class ImageListView;
 class QPushButton;
 class QScrollBar;
 class QDialog;
@@ -46,7 +47,9 @@ public:
                         const QStringList& arguments);
     ~ZumorekaApplication() override;
 
-    // The drop bridge: `dnd_notify` offers each path in order to the list;
+    // The drop bridge: `dnd_notify` offers each path in order to the list,
+    // a folder as the accepted pictures inside it (expand_paths), and then
+    // the count label says how many a folder brought;
     // `drop_check` drains the drop queue into it and re-arms itself after
     // `dnd_interval` ms; `dnd_setup` opens the frame to drops and schedules the
     // first poll for when the event loop is next idle.
@@ -65,6 +68,12 @@ public:
     void commandDeleteItems();
     void commandMoveUp();
     void commandMoveDown();
+    // "フォルダーを追加…", "撮影日時順に並べ替え" (by the time "日時の種類" selects),
+    // "ファイル名順に並べ替え", "逆順にする": the list's context menu.
+    void commandAddFolder();
+    void commandSortByTime();
+    void commandSortByName();
+    void commandReverse();
     QStringList get_file_list() const { return image_list_.file_list(); }
 
     // "docx生成" and "設定の初期化": the settings commands over this window.
@@ -103,6 +112,8 @@ private:
     void close_progress();
 
     void create_widgets();
+    void add_paths(const QStringList& paths);
+    void list_reordered();
     void set_icon(const GenerationPlaces& places);
     void show_preview();
     int char_width() const;
@@ -126,7 +137,7 @@ private:
     QProgressBar* progress_bar_ = nullptr;
     QLabel* label_17 = nullptr; // the count
     QLabel* label_18 = nullptr; // the preview
-    QListView* listbox_01 = nullptr;
+    ImageListView* listbox_01 = nullptr;
     QScrollBar* vscrollbar = nullptr;
     QPushButton* button_03 = nullptr; // "選択を削除"
 };
