@@ -6,18 +6,24 @@
 #include "tests/support/failure_text.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTransform>
+#include <QtEndian>
 
 namespace {
 
@@ -122,6 +128,123 @@ QImage read_copy(const QString& path)
     return image;
 }
 
+// Two halves, red on the left and blue on the right, to tell turns apart.
+QImage red_blue(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixelColor(x, y, x < size.width() / 2 ? QColor(220, 20, 20) : QColor(20, 20, 220));
+    return picture;
+}
+
+// A TIFF structure with one EXIF Orientation tag.
+QByteArray exif_with_orientation(int orientation)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+}
+
+// `picture` as a HEIC, with EXIF holding `orientation`, through libheif's encoder.
+QByteArray heic_with_orientation(const QImage& picture, int orientation)
+{
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    EXPECT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code, heif_error_Ok);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* image = nullptr;
+    heif_image_create(picture.width(), picture.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, picture.width(), picture.height(), 8);
+    int stride = 0;
+    uint8_t* pixels = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(pixels + y * stride, picture.constScanLine(y), size_t(picture.width()) * 3);
+    heif_image_handle* handle = nullptr;
+    EXPECT_EQ(heif_context_encode_image(context, image, encoder, nullptr, &handle).code, heif_error_Ok);
+    const QByteArray exif = exif_with_orientation(orientation);
+    EXPECT_EQ(heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())).code, heif_error_Ok);
+    QByteArray out;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* userdata) {
+        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+    };
+    EXPECT_EQ(heif_context_write(context, &writer, &out).code, heif_error_Ok);
+    heif_image_handle_release(handle);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return out;
+}
+
+QByteArray riff_chunk(const char* tag, const QByteArray& payload)
+{
+    QByteArray chunk(tag, 4);
+    const quint32 size = qToLittleEndian(quint32(payload.size()));
+    chunk.append(reinterpret_cast<const char*>(&size), 4);
+    chunk.append(payload);
+    if (payload.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+// `picture` as an extended-format lossless WebP with an EXIF chunk holding
+// `orientation`, put together from Qt's simple-format file.
+QByteArray webp_with_orientation(const QImage& picture, int orientation)
+{
+    QByteArray simple;
+    QBuffer buffer(&simple);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100); // lossless
+    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+    // RIFF, size, WEBP, then the one image chunk.
+    const QByteArray image_chunk = simple.mid(12);
+    QByteArray vp8x(10, '\0');
+    vp8x[0] = 0x08; // EXIF present
+    const quint32 w = quint32(picture.width() - 1), h = quint32(picture.height() - 1);
+    for (int i = 0; i < 3; ++i) {
+        vp8x[4 + i] = char((w >> (8 * i)) & 0xff);
+        vp8x[7 + i] = char((h >> (8 * i)) & 0xff);
+    }
+    const QByteArray body = QByteArray("WEBP") + riff_chunk("VP8X", vp8x) + image_chunk +
+                            riff_chunk("EXIF", exif_with_orientation(orientation));
+    const quint32 size = qToLittleEndian(quint32(body.size()));
+    return QByteArray("RIFF") + QByteArray(reinterpret_cast<const char*>(&size), 4) + body;
+}
+
+QString write_temporary(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// The prepared copy of `path`, read back; the copy itself is removed.
+QImage prepared(const QString& path)
+{
+    const QString copy = process_image(path);
+    const QImage image = read_copy(copy);
+    QFile::remove(copy);
+    return image;
+}
+
+bool reddish(QRgb p)
+{
+    return qRed(p) > 150 && qBlue(p) < 100;
+}
+
+bool bluish(QRgb p)
+{
+    return qBlue(p) > 150 && qRed(p) < 100;
+}
+
 } // namespace
 
 TEST(ModernFormats, EverySampleDecodesUprightAtItsSizeWithItsAlpha)
@@ -224,4 +347,40 @@ TEST(ModernFormats, BrokenFilesFailWithTheLibraryText)
               "(points to file position 1648)");
     EXPECT_EQ(failure_text([] { process_image(modern(QStringLiteral("broken/bricks_lossy_truncated_2048.webp"))); }),
               "Unable to read image data");
+}
+
+TEST(ModernFormats, EXIFOrientationTurnsAWebpButNeverAHeif)
+{
+    QTemporaryDir dir;
+    const QImage picture = red_blue(QSize(64, 32));
+    // A quarter turn clockwise brings the left (red) half to the top.
+    const QString webp = write_temporary(dir, QStringLiteral("turned.webp"), webp_with_orientation(picture, 6));
+    ASSERT_EQ(read_exif_file(webp).orientation, 6);
+    const QImage webp_copy = prepared(webp);
+    ASSERT_EQ(webp_copy.size(), QSize(32, 64));
+    EXPECT_TRUE(reddish(webp_copy.pixel(16, 8)));
+    EXPECT_TRUE(bluish(webp_copy.pixel(16, 56)));
+
+    // The same tag in a HEIC describes a turn its container would make: none here.
+    const QString heic = write_temporary(dir, QStringLiteral("tagged.heic"), heic_with_orientation(picture, 6));
+    ASSERT_TRUE(heif_exif(file_bytes(heic)).has_value());
+    const QImage heic_copy = prepared(heic);
+    ASSERT_EQ(heic_copy.size(), QSize(64, 32));
+    EXPECT_TRUE(reddish(heic_copy.pixel(8, 16)));
+    EXPECT_TRUE(bluish(heic_copy.pixel(56, 16)));
+}
+
+TEST(ModernFormats, ADeclaredSizeOverTheLimitIsRefusedBeforeDecoding)
+{
+    // A small HEIC whose "ispe" boxes claim 20000×20000 pixels.
+    QByteArray data = heic_with_orientation(red_blue(QSize(64, 32)), 1);
+    int patched = 0;
+    for (qsizetype at = data.indexOf("ispe"); at >= 0; at = data.indexOf("ispe", at + 4), ++patched) {
+        const quint32 side = qToBigEndian(quint32(20000));
+        data.replace(at + 8, 4, reinterpret_cast<const char*>(&side), 4);
+        data.replace(at + 12, 4, reinterpret_cast<const char*>(&side), 4);
+    }
+    ASSERT_GT(patched, 0);
+    EXPECT_EQ(failure_text([&] { decode_image(data); }),
+              "画像が大きすぎます（20000×20000 画素）。扱えるのは 2 億画素までです。");
 }
