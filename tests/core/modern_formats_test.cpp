@@ -384,3 +384,26 @@ TEST(ModernFormats, ADeclaredSizeOverTheLimitIsRefusedBeforeDecoding)
     EXPECT_EQ(failure_text([&] { decode_image(data); }),
               "画像が大きすぎます（20000×20000 画素）。扱えるのは 2 億画素までです。");
 }
+
+TEST(Halve, TwentyFourBitAndGreyPicturesAverageEachTwoByTwoBlockInTheirOwnFormat)
+{
+    // 5×3: the last column and row have no partner and drop out.
+    QImage rgb(5, 3, QImage::Format_RGB888);
+    QImage grey(5, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const int v = 10 * x + 100 * y;
+            rgb.setPixel(x, y, qRgb(v % 256, (v + 1) % 256, 255 - v % 256));
+            grey.scanLine(y)[x] = uchar(v % 256);
+        }
+    const QImage half_rgb = halve(rgb);
+    const QImage half_grey = halve(grey);
+    ASSERT_EQ(half_rgb.size(), QSize(2, 1));
+    ASSERT_EQ(half_rgb.format(), QImage::Format_RGB888);
+    ASSERT_EQ(half_grey.format(), QImage::Format_Grayscale8);
+    // Block (0..1, 0..1): values 0, 10, 100, 110: mean 55 (rounded); block (2..3): 20, 30, 120, 130: 75.
+    EXPECT_EQ(half_rgb.pixel(0, 0), qRgb(55, 56, 200));
+    EXPECT_EQ(half_rgb.pixel(1, 0), qRgb(75, 76, 180));
+    EXPECT_EQ(qGray(half_grey.pixel(0, 0)), 55);
+    EXPECT_EQ(qGray(half_grey.pixel(1, 0)), 75);
+}
