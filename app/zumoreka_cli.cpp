@@ -7,22 +7,24 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
-#include "core/accepted_images.h"
-#include "core/errors.h"
+#include "commands/generate_command.h"
 #include "core/folder_paths.h"
 #include "core/generate.h"
+#include "core/picture_formats.h"
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/catalogue.h"
-#include "settings/commands.h"
 #include "settings/persistence.h"
+#include "zumoreka_version.h"
 
 namespace {
 
@@ -43,11 +45,6 @@ QTextStream& err()
     return stream;
 }
 
-QString from_utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString usage()
 {
     QString names;
@@ -62,9 +59,11 @@ QString usage()
                "  --defaults         保存された設定ではなく、初期設定から始める\n"
                "  --set NAME=VALUE   設定 NAME（下記）に VALUE を使う。繰り返し指定できる\n"
                "  --template PATH    ひな形の文書（既定: 開始フォルダー、その親、プログラムのフォルダーの親の\n"
-               "                     template.docx）\n"
+               "                     template.docx、なければプログラムのフォルダーの親の\n"
+               "                     share/zumoreka/template.docx）\n"
                "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
                "  --help             この説明\n"
+               "  --version          バージョンを表示する\n"
                "\n"
                "設定は保存されたもの（なければ初期設定）から始まり、このツールは設定を保存しません。\n"
                "%1 は「指定なし」です。数値の設定はウィンドウと同じく検査されます。\n"
@@ -87,13 +86,10 @@ int usage_error(const QString& text)
 }
 
 // Messages as lines on standard error; the saved path is kept for standard output.
-class ConsoleUi final : public GenerationUi, public CommandView {
+class ConsoleUi final : public GenerationUi {
 public:
-    // `current_filename` is the run's, which names each picture before its progress call.
-    ConsoleUi(bool show_progress, const QString& current_filename)
-        : show_progress_(show_progress), current_filename_(current_filename)
-    {
-    }
+    // `images` is the run's list, whose entry `done` is the picture each progress call announces.
+    ConsoleUi(bool show_progress, const QStringList& images) : show_progress_(show_progress), images_(images) {}
 
     void show_error(const QString& title, const QString& text) override
     {
@@ -111,29 +107,18 @@ public:
     {
         if (!show_progress_ || done >= total)
             return;
-        err() << "[" << (done + 1) << "/" << total << "] " << current_filename_ << "\n";
+        err() << "[" << (done + 1) << "/" << total << "] " << images_.value(done) << "\n";
         err().flush();
     }
     void saved(const QString& path) override { saved_path_ = path; }
-
-    // The input check reads no combo boxes and lists no files here.
-    QString combo_text(std::size_t) const override { return {}; }
-    void set_combo_text(std::size_t, const QString&) override {}
-    QStringList file_list() const override { return {}; }
 
     const QString& saved_path() const { return saved_path_; }
 
 private:
     bool show_progress_;
-    const QString& current_filename_;
+    const QStringList& images_;
     QString saved_path_;
 };
-
-QString to_qstring(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 struct Options {
     bool defaults = false;
@@ -208,6 +193,13 @@ std::optional<std::size_t> catalogue_index(const QString& base_name)
 
 int main(int argc, char* argv[])
 {
+    // --version among the options (before any "--") answers alone, like --help.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(version_text("zumoreka-cli").c_str(), stdout);
+            return EXIT_OK;
+        }
+    }
     QCoreApplication application(argc, argv);
     platform::use_utf8_console();
     const QStringList arguments = QCoreApplication::arguments();
@@ -237,42 +229,28 @@ int main(int argc, char* argv[])
         current[*index].value = value.toStdString();
     }
 
-    QString current_filename;
-    ConsoleUi console(platform::stderr_is_terminal(), current_filename);
-    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
-        const settings::SettingInfo& info = settings::CATALOGUE[i];
-        if (info.test == settings::InputTest::none)
-            continue;
-        const std::optional<QStringView> another =
-            info.test == settings::InputTest::whole_number_or_max ? std::optional<QStringView>(u"max") : std::nullopt;
-        if (!try_int(console, QString::fromStdString(current[i].value), from_utf8(info.field), another))
-            return EXIT_FAILED_CHECK;
-    }
-
     GenerationPlaces places;
     places.start_dir = QFileInfo(QDir::current().filePath(arguments.value(0))).path();
-    places.executable_dir = to_qstring(platform::executable_dir());
+    places.executable_dir = from_path(platform::executable_dir());
     places.template_path = options.template_path;
     // Made absolute, so that the printed path and the messages name the full path.
     if (!options.output_dir.isEmpty())
         places.output_dir = QDir(options.output_dir).absolutePath();
 
-    try {
-        // A folder stands for the accepted pictures inside it, as in the window.
-        const QStringList images = expand_paths(options.images, is_accepted_image);
-        if (!generate_docx(images, setting_values(current), places, console, current_filename))
-            return EXIT_FAILED_RUN;
-    } catch (const Failure& failure) {
-        QString text = failure.text();
-        if (text.isEmpty())
-            text = current_filename.isEmpty()
-                       ? QStringLiteral("何らかの処理に失敗しました。")
-                       : QStringLiteral("ファイル「%1」の処理に失敗しました。").arg(current_filename);
-        console.show_error(QStringLiteral("ERROR: ズモレカ"), text);
+    // A folder stands for the accepted pictures inside it, as in the window.
+    const QStringList images = expand_paths(options.images, is_accepted_image);
+    // The window's generate command without the window: no combo boxes to
+    // tidy and no save of the settings afterwards.
+    ConsoleUi console(platform::stderr_is_terminal(), images);
+    GenerateCommand command(current, console, places);
+    switch (command.check_and_run(images)) {
+    case GenerateCommand::Outcome::not_checked:
+        return EXIT_FAILED_CHECK;
+    case GenerateCommand::Outcome::template_missing:
+    case GenerateCommand::Outcome::failed:
         return EXIT_FAILED_RUN;
-    } catch (const std::exception& failure) {
-        console.show_error(QStringLiteral("ERROR: ズモレカ"), QString::fromUtf8(failure.what()));
-        return EXIT_FAILED_RUN;
+    case GenerateCommand::Outcome::document_saved:
+        break;
     }
     out() << QDir::toNativeSeparators(console.saved_path()) << "\n";
     out().flush();

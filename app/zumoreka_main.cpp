@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <QApplication>
@@ -6,11 +9,14 @@
 #include <QWidget>
 
 #include "core/generate.h"
+#include "core/text.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
 #include "ui/fonts.h"
+#include "ui/translations.h"
 #include "ui/zumoreka_application.h"
+#include "zumoreka_version.h"
 
 namespace {
 
@@ -23,17 +29,29 @@ void silent(QtMsgType, const QMessageLogContext&, const QString&)
 
 int main(int argc, char** argv)
 {
+    // `zumoreka --version` alone prints the version, before any window or display is needed; any other
+    // arguments are photo paths.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs(version_text("zumoreka").c_str(), stdout);
+        return 0;
+    }
+    // Every argument is a picture path: taken before QApplication removes the
+    // ones it knows as its own options (-title, -style, ...).
+    QStringList arguments;
+    for (const std::filesystem::path& argument : platform::program_arguments(argc, argv))
+        arguments << from_path(argument);
     qInstallMessageHandler(silent);
     QApplication app(argc, argv);
-    use_japanese_ui_font(); // message boxes too
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ZUMOREKA_APP_ID));
+    use_japanese_ui_font();    // message boxes too
+    install_qt_translations(); // Qt's own texts: file dialog, text menus
     QWidget root;
 
-    QStringList arguments = QApplication::arguments();
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
     GenerationPlaces places;
     // The folder of the path the program was started by, taken from the current folder.
     places.start_dir = QFileInfo(QDir::current().filePath(program)).path();
-    places.executable_dir = QString::fromStdU16String(platform::executable_dir().u16string());
+    places.executable_dir = from_path(platform::executable_dir());
 
     const std::unique_ptr<platform::SettingsStore> store = platform::default_settings_store();
     int status = 0;

@@ -4,17 +4,19 @@
 # beside the floor of the image preparation benchmark (TurboJPEG decoding each photo once and
 # encoding it once), and the peak memory at 30 photos to show how it grows.
 #
-#   bench/generate_bench.sh            # builds what it needs into build/ (ZUMOREKA_BENCH=ON)
+#   bench/generate_bench.sh            # builds what it needs into build-bench/ (ZUMOREKA_BENCH=ON)
 #   COUNT=120 bench/generate_bench.sh  # another number of photos
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$here/build}"
+# A folder of its own: the user's build/ keeps its options and its build type.
+build="${BUILD_DIR:-$here/build-bench}"
 photos="${PHOTOS:-$here/../shared/testdata/photos/large}"
 count="${COUNT:-60}"
 half=$((count / 2))
 
-cmake -S "$here" -B "$build" -G Ninja -DZUMOREKA_BENCH=ON -DZUMOREKA_BENCH_PHOTOS="$photos" >/dev/null
-cmake --build "$build" --target zumoreka-cli image_prep_bench template_docx >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DZUMOREKA_BENCH=ON \
+    -DZUMOREKA_BENCH_PHOTOS="$photos" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zumoreka-cli image_prep_bench template_docx >/dev/null
 
 mapfile -t all < <(find "$photos" -maxdepth 1 -name '*.jpg' | sort)
 [ ${#all[@]} -gt 0 ] || { echo "no photos in $photos" >&2; exit 1; }

@@ -1,5 +1,6 @@
-# zumoreka_add_test(NAME SOURCES src... LIBS lib... [TIMEOUT seconds]): one GoogleTest executable, run
-# through CTest.
+# zumoreka_add_test(NAME [OWN_MAIN] SOURCES src... LIBS lib... [TIMEOUT seconds]): one GoogleTest
+# executable, run through CTest. OWN_MAIN: the sources define main() (for instance to make a
+# QApplication first), so GoogleTest's main is not linked.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -8,10 +9,13 @@ set(ZUMOREKA_VALIDATE_DOCX "${PROJECT_SOURCE_DIR}/../shared/ooxml/validate-docx"
     "OOXML schema checker")
 
 function(zumoreka_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gmock ${ARG_LIBS})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TESTDATA_DIR="${ZUMOREKA_TESTDATA_DIR}"
     VALIDATE_DOCX="${ZUMOREKA_VALIDATE_DOCX}"

@@ -1,13 +1,12 @@
 #include "core/generate.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -16,11 +15,14 @@
 
 #include "core/errors.h"
 #include "core/image_prep.h"
+#include "core/image_time.h"
+#include "core/paths.h"
 #include "core/picture_resolution.h"
 #include "core/sheet_layout.h"
 #include "core/text.h"
 #include "core/title_template.h"
 #include "docx/document.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -47,15 +49,18 @@ private:
     QString path_;
 };
 
+// The three places beside the start and the executable, then the installed data folder
+// (<prefix>/bin/../share/zumoreka), found from the executable so that a moved prefix works.
 QString find_template(const GenerationPlaces& places)
 {
     const QString candidates[] = {places.start_dir + QStringLiteral("/template.docx"),
-                                  places.start_dir + QStringLiteral("/../template.docx")};
+                                  places.start_dir + QStringLiteral("/../template.docx"),
+                                  places.executable_dir + QStringLiteral("/../template.docx")};
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
-    return places.executable_dir + QStringLiteral("/../template.docx");
+    return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
 }
 
 std::unique_ptr<docx::Document> open_template(const QString& path)
@@ -73,135 +78,74 @@ std::unique_ptr<docx::Document> open_template(const QString& path)
     }
 }
 
-// Reads "2023-07-15 09:30:00" and the other forms of an ISO 8601 local date
-// and time: a date alone, any one character between date and time, minutes
-// and seconds optional, fractions of 3 or 6 digits, an offset (ignored: the
-// time is taken as written).
-std::optional<QDateTime> read_iso_date_time(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:.(\d{2})(?::(\d{2})(?::(\d{2})(?:\.(\d{3}|\d{6}))?)?)?)"
-                       R"((?:Z|[+-]\d{2}:\d{2}(?::\d{2}(?:\.\d{6})?)?)?)?$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = [&match](int group) {
-        return match.captured(group).isEmpty() ? 0 : match.captured(group).toInt();
-    };
-    const QDate date(number(1), number(2), number(3));
-    const QString fraction = match.captured(7);
-    const int milliseconds = fraction.isEmpty() ? 0 : fraction.left(3).toInt();
-    const QTime time(number(4), number(5), number(6), milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time);
-}
-
-// The EXIF date "2023:07:15 09:30:00" with its first two ":" turned into "-".
-std::optional<QDateTime> exif_date_time(const QString& path)
-{
-    const ExifInfo exif = read_exif_file(path);
-    if (!exif.date_time_original)
-        return std::nullopt;
-    QString text = *exif.date_time_original;
-    while (text.endsWith(QChar(0)))
-        text.chop(1);
-    for (int turned = 0, i = 0; turned < 2 && i < text.size(); ++i) {
-        if (text[i] == u':') {
-            text[i] = u'-';
-            ++turned;
-        }
-    }
-    return read_iso_date_time(text);
-}
-
-QFileInfo existing_file(const QString& path)
-{
-    QFileInfo info(path);
-    if (!info.exists())
-        throw Failure(QStringLiteral("ファイル「%1」の日時を読めません。ファイルが見つかりません。").arg(path));
-    return info;
-}
-
-// The creation time where the file system records one; otherwise the time of
-// the last change of the file's metadata, and failing that its modification.
-QDateTime creation_time(const QString& path)
-{
-    const QFileInfo info = existing_file(path);
-    for (const QDateTime& time : {info.birthTime(), info.metadataChangeTime(), info.lastModified()}) {
-        if (time.isValid())
-            return time;
-    }
-    throw Failure(QStringLiteral("ファイル「%1」の作成日時を読めません。").arg(path));
-}
-
-QDateTime modification_time(const QString& path)
-{
-    const QDateTime time = existing_file(path).lastModified();
-    if (!time.isValid())
-        throw Failure(QStringLiteral("ファイル「%1」の更新日時を読めません。").arg(path));
-    return time;
-}
-
-} // namespace
-
-QDateTime get_image_time(const QString& source, const QString& datetime_type)
-{
-    if (datetime_type == u"撮影日時") {
-        if (const std::optional<QDateTime> taken = exif_date_time(source))
-            return *taken;
-        return creation_time(source);
-    }
-    if (datetime_type == u"画像作成日時")
-        return creation_time(source);
-    if (datetime_type == u"画像更新日時")
-        return modification_time(source);
-    return QDateTime::currentDateTime();
-}
-
-namespace {
-
-// USERPROFILE joined with "Desktop" as Windows joins paths; where the
-// variable is unset, the desktop folder the platform reports.
 QString desktop_folder()
 {
-    if (qEnvironmentVariableIsSet("USERPROFILE")) {
-        const QString profile = qEnvironmentVariable("USERPROFILE");
-        if (profile.endsWith(u'\\') || profile.endsWith(u'/'))
-            return profile + QStringLiteral("Desktop");
-        return profile + QStringLiteral("\\Desktop");
-    }
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
+    const std::filesystem::path desktop = platform::desktop_dir();
+    if (desktop.empty())
         throw Failure(QStringLiteral("デスクトップのフォルダーが分かりません（環境変数 USERPROFILE がありません）。"));
-    return desktop;
+    return from_path(desktop);
 }
+
+// The bytes of a file the run wrote itself.
+QByteArray read_copy(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(file.errorString());
+    return bytes;
+}
+
+// Points `reader` at `bytes` (through `buffer`) so that it goes by the bytes
+// alone. Given a file name (or a QFile), Qt picks a reader by the extension
+// first, and a ".dib" name picks the reader of bitmaps without a file header,
+// which fails on the bitmap file that a ".dib" copy is.
+void read_by_content(const QByteArray& bytes, QBuffer& buffer, QImageReader& reader)
+{
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setDecideFormatFromContent(true);
+}
+
+// A prepared copy as the package takes it: its path and its bytes, read once.
+struct PackagedCopy {
+    QString path;
+    QByteArray bytes;
+};
 
 // A copy in a format the package can hold: a file in another format (one
 // Qt writes by an extension outside the image list) becomes a PNG beside it.
-QString packaged_copy(const QString& copy)
+PackagedCopy packaged_copy(const QString& copy)
 {
-    QFile file(copy);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    if (!docx::picture_format(file.read(16)).isEmpty())
-        return copy;
-    file.close();
-    QImageReader reader(copy);
-    QImage image = reader.read();
+    QByteArray bytes = read_copy(copy);
+    if (!docx::picture_format(bytes.left(16)).isEmpty())
+        return {copy, std::move(bytes)};
+    QBuffer buffer;
+    QImageReader reader;
+    read_by_content(bytes, buffer, reader);
+    const QImage image = reader.read();
     if (image.isNull())
         throw Failure(reader.errorString());
+    QByteArray png_bytes;
+    QBuffer png_buffer(&png_bytes);
+    png_buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&png_buffer, "PNG"))
+        throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
     QTemporaryFile png(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX.png"));
     png.setAutoRemove(false);
     if (!png.open())
         throw Failure(png.errorString());
-    if (!image.save(&png, "PNG")) {
+    if (png.write(png_bytes) != png_bytes.size() || !png.flush()) {
+        const QString text = png.errorString();
         png.remove();
-        throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
+        throw Failure(text);
     }
     png.close();
     QFile::remove(copy);
-    return png.fileName();
+    return {png.fileName(), std::move(png_bytes)};
 }
 
 struct PixelFacts {
@@ -209,9 +153,11 @@ struct PixelFacts {
     long long height = 0;
 };
 
-PixelFacts read_pixel_size(const QString& copy)
+PixelFacts read_pixel_size(const QByteArray& copy_bytes)
 {
-    QImageReader reader(copy);
+    QBuffer buffer;
+    QImageReader reader;
+    read_by_content(copy_bytes, buffer, reader);
     const QSize size = reader.size();
     if (!size.isValid())
         throw Failure(reader.errorString());
@@ -220,12 +166,9 @@ PixelFacts read_pixel_size(const QString& copy)
 
 // EMU per pixel on each axis from the resolution the file states; 96 dpi
 // where it states none.
-std::pair<double, double> emu_per_pixel(const QString& copy)
+std::pair<double, double> emu_per_pixel(const QByteArray& copy_bytes)
 {
-    QFile file(copy);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    const std::optional<Resolution> stated = stated_resolution(file.readAll());
+    const std::optional<Resolution> stated = stated_resolution(copy_bytes);
     const double inch = double(docx::EMU_PER_INCH);
     if (!stated)
         return {inch / 96.0, inch / 96.0};
@@ -254,8 +197,8 @@ long long mm_to_emu(long long mm, const QString& source)
 
 // The picture's extent: whole millimetres where the size rule gives them,
 // the natural proportions for a missing axis, the natural size for both.
-std::pair<long long, long long> picture_extent(const PictureSize& size, const PixelFacts& pixels, const QString& copy,
-                                               const QString& source)
+std::pair<long long, long long> picture_extent(const PictureSize& size, const PixelFacts& pixels,
+                                               const QByteArray& copy_bytes, const QString& source)
 {
     const double aspect = double(pixels.height) / double(pixels.width);
     if (size.width && size.height)
@@ -268,16 +211,33 @@ std::pair<long long, long long> picture_extent(const PictureSize& size, const Pi
         const long long cy = mm_to_emu(*size.height, source);
         return {checked_emu(double(cy) / aspect, source), cy};
     }
-    const auto [x, y] = emu_per_pixel(copy);
+    const auto [x, y] = emu_per_pixel(copy_bytes);
     return {checked_emu(double(pixels.width) * x, source), checked_emu(double(pixels.height) * y, source)};
+}
+
+// Runs `step` of the turn of picture `index`, `source`; a failure with a text
+// leaves it naming the picture (picture_failure), a ZumorekaError still as one.
+template <typename Step> auto picture_turn(const QString& source, long long index, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const docx::Error& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    } catch (const ZumorekaError& error) {
+        throw ZumorekaError(picture_failure(source, index, error.text()));
+    } catch (const Failure& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    } catch (const std::exception& error) {
+        throw Failure(picture_failure(source, index, QString::fromUtf8(error.what())));
+    }
 }
 
 class Generation {
 public:
     Generation(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-               GenerationUi& ui, QString& current_filename, docx::Document& document)
+               GenerationUi& ui, QString& current_filename, const Clock& clock, docx::Document& document)
         : file_list_(file_list), values_(values), places_(places), ui_(ui), current_filename_(current_filename),
-          document_(document)
+          clock_(clock), document_(document)
     {
     }
 
@@ -300,6 +260,7 @@ private:
     const GenerationPlaces& places_;
     GenerationUi& ui_;
     QString& current_filename_;
+    const Clock& clock_;
     docx::Document& document_;
 
     QString the_font_name_;
@@ -423,15 +384,16 @@ void Generation::add_picture(docx::Run& run, const QString& source)
 {
     const QString prepared = process_image(source);
     TemporaryFileGuard prepared_guard(prepared);
-    const QString copy = packaged_copy(prepared);
-    TemporaryFileGuard copy_guard(copy);
+    PackagedCopy copy = packaged_copy(prepared);
+    TemporaryFileGuard copy_guard(copy.path);
 
-    const PixelFacts pixels = read_pixel_size(copy);
+    const PixelFacts pixels = read_pixel_size(copy.bytes);
     const PictureSize size =
         fit_picture(values_.image_width, values_.image_height, pixels.width, pixels.height, layout_);
-    const auto [cx, cy] = picture_extent(size, pixels, copy, source);
+    const auto [cx, cy] = picture_extent(size, pixels, copy.bytes, source);
+    copy.bytes = QByteArray();
     // The package takes the copy over: it is gone from the temporary folder now.
-    const docx::Picture picture = document_.add_picture_file(copy);
+    const docx::Picture picture = document_.add_picture_file(copy.path);
     run.add_picture(picture, cx, cy, file_name(source));
 }
 
@@ -460,7 +422,7 @@ void Generation::walk()
 
     for (long long i = 0; i < total; ++i) {
         const QString& source = file_list_[i];
-        the_time_ = get_image_time(source, values_.datetime_type);
+        the_time_ = picture_turn(source, i, [&] { return get_image_time(source, values_.datetime_type, clock_); });
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);
@@ -481,7 +443,7 @@ void Generation::walk()
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
-        add_picture(run, source);
+        picture_turn(source, i, [&] { add_picture(run, source); });
         if (values_.image_title != NOSPEC)
             add_caption(cell, source, image_index, the_time_);
 
@@ -524,8 +486,16 @@ QString Generation::run()
 
 } // namespace
 
+QString picture_failure(const QString& file, long long index, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // One pass: a "%2" in a file name or in the text stays as it is.
+    return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
+}
+
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename)
+                   GenerationUi& ui, QString& current_filename, const Clock& clock)
 {
     const QString template_path = places.template_path.isEmpty() ? find_template(places) : places.template_path;
     std::unique_ptr<docx::Document> document = open_template(template_path);
@@ -535,7 +505,7 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
     }
     QString name;
     try {
-        Generation generation(file_list, values, places, ui, current_filename, *document);
+        Generation generation(file_list, values, places, ui, current_filename, clock, *document);
         name = generation.run();
     } catch (const docx::Error& error) {
         throw Failure(error.text());

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/clock.h"
+
 // The fourteen setting texts of one run, exactly as the generate command hands them over.
 struct SettingValues {
     QString muki;
@@ -46,15 +48,17 @@ struct GenerationPlaces {
     QString output_dir;     // when not empty, used instead of the desktop folder
 };
 
-// The local date and time, without zone, that a picture's titles show under
-// the time source `datetime_type` ("撮影日時": EXIF DateTimeOriginal, else the
-// file's creation time; "画像作成日時"; "画像更新日時"; any other: now).
-// Throws Failure when the file's time cannot be read.
-QDateTime get_image_time(const QString& source, const QString& datetime_type);
-
 // One generation run. Returns true after the document is saved and the success
 // box closed; false after the missing-template box. Throws ZumorekaError (empty
-// list, failed save) and passes every other Failure on. Sets `current_filename`
-// to each picture's path before that picture is prepared.
+// list, failed save) and passes every other Failure on. A failure during a
+// picture's turn names that picture (picture_failure) unless its text is
+// empty. Sets `current_filename` to each picture's path before that picture
+// is prepared. "Now" (the time of generation) comes from `clock`.
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename);
+                   GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system());
+
+// The text of a failure during the turn of the picture `file` at `index`
+// (from 0) of the list: its file name and its place, then `text` unchanged,
+// as "「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: …". An empty `text`
+// stays empty, so that the generate command names the full path instead.
+QString picture_failure(const QString& file, long long index, const QString& text);

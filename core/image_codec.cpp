@@ -69,7 +69,9 @@ QSize reduced_jpeg_size(int width, int height, QSize at_least)
     return best;
 }
 
-QImage decode_with_qt(const QByteArray& data, QSize at_least)
+// `jpeg`: the bytes are a JPEG stream, whose declared size is checked
+// against JPEG's bound.
+QImage decode_with_qt(const QByteArray& data, QSize at_least, bool jpeg)
 {
     QImageReader::setAllocationLimit(qt_allocation_limit_mb);
     QBuffer buffer;
@@ -82,7 +84,7 @@ QImage decode_with_qt(const QByteArray& data, QSize at_least)
         throw Failure(reader.errorString());
     const QSize declared = reader.size();
     if (declared.isValid()) {
-        check_declared_size(declared, data.size(), looks_like_jpeg(data));
+        check_declared_size(declared, data.size(), jpeg);
         if (at_least.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize))
             reader.setScaledSize(declared.scaled(at_least, Qt::KeepAspectRatioByExpanding).boundedTo(declared));
     }
@@ -110,7 +112,7 @@ QImage decode_jpeg(const QByteArray& data, QSize at_least)
     // TurboJPEG hands out CMYK files only as ink values, never as RGB; Qt's
     // reader converts these rare files, with Adobe's inverted inks.
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
-        return decode_with_qt(data, at_least);
+        return decode_with_qt(data, at_least, true);
     check_declared_size(QSize(width, height), data.size(), true);
 
     const QSize size = reduced_jpeg_size(width, height, at_least);
@@ -358,20 +360,12 @@ QImage halve_by_boxes(const QImage& image, QSize half)
 
 } // namespace
 
-std::optional<CopyFormat> copy_format_for(const QString& lower_extension)
+std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha)
 {
-    if (lower_extension == u".jpg" || lower_extension == u".jpeg" || lower_extension == u".jpe" ||
-        lower_extension == u".jfif")
-        return CopyFormat::jpeg;
-    if (lower_extension == u".png")
-        return CopyFormat::png;
-    if (lower_extension == u".gif")
-        return CopyFormat::gif;
-    if (lower_extension == u".tif" || lower_extension == u".tiff")
-        return CopyFormat::tiff;
-    if (lower_extension == u".bmp" || lower_extension == u".dib")
-        return CopyFormat::bmp;
-    return std::nullopt;
+    const PictureFormat* format = format_for_extension(lower_extension);
+    if (!format)
+        return std::nullopt;
+    return has_alpha ? format->copy_with_alpha : format->copy;
 }
 
 void check_declared_size(QSize size, qint64 data_bytes, bool jpeg)
@@ -390,16 +384,14 @@ void check_declared_size(QSize size, qint64 data_bytes, bool jpeg)
                           .arg(data_bytes));
 }
 
-bool looks_like_jpeg(const QByteArray& data)
-{
-    return data.size() >= 3 && data.startsWith("\xFF\xD8\xFF");
-}
-
 QImage decode_image(const QByteArray& data, QSize at_least)
 {
-    if (looks_like_heif(data))
+    const PictureFormat* format = format_of_content(data);
+    if (format && format->decoder == Decoder::turbojpeg)
+        return decode_jpeg(data, at_least);
+    if (format && format->decoder == Decoder::heif)
         return decode_heif(data, at_least);
-    return looks_like_jpeg(data) ? decode_jpeg(data, at_least) : decode_with_qt(data, at_least);
+    return decode_with_qt(data, at_least, false);
 }
 
 QImage turn_upright(QImage image, std::optional<int> orientation)

@@ -6,18 +6,19 @@
 #include <QString>
 #include <optional>
 
+#include "core/picture_formats.h"
+
 // Decoders and encoders behind image preparation, on memory buffers only.
 // JPEG goes through TurboJPEG; PNG, GIF, TIFF and BMP are read through Qt's
 // image readers; GIF is written through giflib, the rest through Qt's writers.
 // Every function throws Failure with the library's own text (or a Japanese
 // sentence where the check is ours) and never writes to a console.
 
-// The format a prepared copy is written in.
-enum class CopyFormat { jpeg, png, gif, tiff, bmp };
-
-// The format that a lower-cased extension (".jpg", ".dib", ...) names; empty
-// for an extension that names none of them.
-std::optional<CopyFormat> copy_format_for(const QString& lower_extension);
+// The format of the prepared copy of a picture whose source has the
+// lower-cased extension `lower_extension` (".jpg", ".dib", ...), by the
+// table of picture formats; `has_alpha` tells whether the decoded picture has
+// an alpha channel. Empty for an extension that names no format of the table.
+std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha = false);
 
 // A prepared copy holds at most this many bytes.
 inline constexpr qint64 copy_size_limit = 1048576;
@@ -41,11 +42,10 @@ inline constexpr qint64 max_picture_pixels = 200'000'000;
 // lossless formats).
 void check_declared_size(QSize size, qint64 data_bytes, bool jpeg);
 
-// True when `data` starts like a JPEG stream (SOI marker).
-bool looks_like_jpeg(const QByteArray& data);
-
 // Decodes the first frame or page of an image file held in `data`, as
-// whatever format its bytes are (HEIF and AVIF: see decode_heif). With a valid `at_least`, a JPEG is decoded
+// whatever format its bytes are, with the decoder the table of picture
+// formats names for them (Qt's readers for bytes the table does not know;
+// HEIF and AVIF: see decode_heif). With a valid `at_least`, a JPEG is decoded
 // at the smallest of TurboJPEG's reduced scales whose size covers `at_least`
 // in both directions (the full size when none does); other formats are
 // decoded at full size. The result is Format_RGB888 or Format_Grayscale8 for

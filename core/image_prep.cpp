@@ -10,7 +10,8 @@
 #include "core/heif_decode.h"
 #include "core/image_codec.h"
 #include "core/modern_formats.h"
-#include "core/title_template.h"
+#include "core/paths.h"
+#include "core/picture_formats.h"
 
 namespace {
 
@@ -152,9 +153,11 @@ QString process_image(const QString& filename)
     const std::optional<CopyFormat> format = copy_format_of(extension, picture);
     // A format the document cannot show is copied as another one, named so.
     const QString copy_name_extension =
-        format && copy_format_for(extension) != format ? copy_extension(*format) : extension;
+        format && format_for_extension(copy_extension(*format)) != format_for_extension(extension)
+            ? copy_extension(*format)
+            : extension;
     picture = turn_upright(std::move(picture), exif.orientation);
-    if (format == CopyFormat::jpeg || format == CopyFormat::bmp || format == CopyFormat::gif)
+    if (format && !keeps_alpha(*format))
         picture = flatten_onto_white(std::move(picture));
 
     // Every pass halves the decoded pixels held here; decoding the copy just

@@ -5,8 +5,8 @@
 
 #include "core/errors.h"
 #include "core/folder_paths.h"
-#include "core/generate.h"
-#include "core/title_template.h"
+#include "core/image_time.h"
+#include "core/paths.h"
 
 namespace {
 

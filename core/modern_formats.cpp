@@ -1,12 +1,5 @@
 #include "core/modern_formats.h"
 
-const QStringList& modern_image_extensions()
-{
-    static const QStringList list = {QStringLiteral(".heic"), QStringLiteral(".heif"), QStringLiteral(".hif"),
-                                     QStringLiteral(".avif"), QStringLiteral(".webp")};
-    return list;
-}
-
 bool has_transparency(const QImage& picture)
 {
     if (!picture.hasAlphaChannel())
@@ -33,9 +26,7 @@ bool has_transparency(const QImage& picture)
 
 std::optional<CopyFormat> copy_format_of(const QString& lower_extension, const QImage& picture)
 {
-    if (modern_image_extensions().contains(lower_extension))
-        return has_transparency(picture) ? CopyFormat::png : CopyFormat::jpeg;
-    return copy_format_for(lower_extension);
+    return copy_format_for(lower_extension, has_transparency(picture));
 }
 
 QString copy_extension(CopyFormat format)

@@ -7,20 +7,17 @@
 
 #include "core/image_codec.h"
 
-// Pictures in the formats that phones and the web hand out today: HEIC/HEIF
-// and AVIF (decoded through libheif) and WebP (through Qt's webp plugin).
-// Word and LibreOffice show none of them, so their copy in a document is a
-// JPEG, or a PNG where the picture is transparent somewhere.
+// Helpers for the copies of pictures in a format the document cannot show
+// (HEIC/HEIF, AVIF and WebP: see the table of picture formats), which are
+// copied as JPEG, or as PNG where the picture is transparent somewhere.
 
-// ".heic", ".heif", ".hif", ".avif", ".webp": lower case, with their dot.
-const QStringList& modern_image_extensions();
-
-// True when some pixel of `picture` is not fully opaque.
+// True when some pixel of `picture` is not fully opaque: the pixels decide,
+// not whether the picture has an alpha channel.
 bool has_transparency(const QImage& picture);
 
 // The format of the copy of `picture`, read from a file whose lower-cased
-// extension is `lower_extension`: for the formats above JPEG, or PNG when
-// `picture` has transparency; for any other extension copy_format_for's answer.
+// extension is `lower_extension`: copy_format_for's answer, with the picture's
+// pixels telling whether it has alpha.
 std::optional<CopyFormat> copy_format_of(const QString& lower_extension, const QImage& picture);
 
 // The extension a copy in `format` is written with: ".jpg", ".png", ...

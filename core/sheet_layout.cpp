@@ -11,6 +11,9 @@ namespace {
 
 constexpr QStringView MAX = u"max";
 
+// A fitted side never comes out narrower than this, in mm.
+constexpr long long MIN_FITTED_SIDE = 1;
+
 // Drops the fraction. A value that no 64-bit whole number holds (only absurd
 // page sizes or margins lead there) fails instead of overflowing.
 long long truncated(double value)
@@ -116,9 +119,10 @@ PictureSize fit_picture(const QString& image_width, const QString& image_height,
         throw Failure(QStringLiteral("画像を収める枠の大きさが0以下です。行数・列数・余白を見直してください。"));
     const double aspect0 = static_cast<double>(layout.contents_height) / static_cast<double>(layout.contents_width);
     const double aspect1 = static_cast<double>(pixel_height) / static_cast<double>(pixel_width);
+    const bool by_height = aspect0 < aspect1;
     double width = 0;
     double height = 0;
-    if (aspect0 < aspect1) {
+    if (by_height) {
         height = static_cast<double>(layout.contents_height);
         width = height / aspect1;
     } else {
@@ -128,9 +132,16 @@ PictureSize fit_picture(const QString& image_width, const QString& image_height,
     width = width * 0.98;
     height = height * 0.98;
 
-    const PictureSize size{truncated(width), truncated(height)};
-    if (*size.width < 1 || *size.height < 1)
+    PictureSize size{truncated(width), truncated(height)};
+    // The side that fills the box below 1 mm: the box itself is too small.
+    if (*(by_height ? size.height : size.width) < 1)
         throw Failure(QStringLiteral("画像を収める枠が小さすぎます。行数・列数・余白を見直してください。"));
+    // The other side of a very long or very tall picture: a sliver of 1 mm
+    // rather than no picture at all.
+    if (*size.width < 1)
+        size.width = MIN_FITTED_SIDE;
+    if (*size.height < 1)
+        size.height = MIN_FITTED_SIDE;
     return size;
 }
 

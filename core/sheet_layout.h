@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/text.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <optional>
-
-// The marker of a setting that is switched off or left to the template.
-inline constexpr QStringView NOSPEC = u"(指定なし)";
 
 struct PageSizeInfo {
     QStringView name;
@@ -75,9 +74,12 @@ struct PictureSize {
 };
 
 // The size of one picture of `pixel_width` × `pixel_height` from the width and
-// height settings ("max", a whole number of mm, or NOSPEC).
-// Throws Failure when a setting is no whole number, a size is below 1 mm, or a
-// "max" picture has no room in its box.
+// height settings ("max", a whole number of mm, or NOSPEC). A "max" picture
+// so long or so tall that its narrow side truncates below 1 mm gets 1 mm on
+// that side.
+// Throws Failure when a setting is no whole number, a size setting is below
+// 1 mm, or the box of a "max" picture is too small: the side that fills the
+// box comes out below 1 mm.
 PictureSize fit_picture(const QString& image_width, const QString& image_height, long long pixel_width,
                         long long pixel_height, const SheetLayout& layout);
 

@@ -1,42 +1,11 @@
 #include "core/title_template.h"
 
+#include "core/paths.h"
 #include "core/time_format.h"
 
 #include <QStringView>
 
 namespace {
-
-// The last component of a Windows or POSIX path, after any drive prefix.
-QStringView last_component(QStringView path)
-{
-    if (path.size() >= 2 && path.at(1) == u':' && path.at(0).isLetter())
-        path = path.mid(2);
-    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return path.mid(cut + 1);
-}
-
-struct NameParts {
-    QString stem;
-    QString extension;
-};
-
-NameParts split_name(QStringView name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0)
-        return {name.toString(), {}};
-    // A last dot with nothing but dots before it starts no extension (".", "..", "..x").
-    bool only_dots_before = true;
-    for (qsizetype i = 0; i < dot; ++i) {
-        if (name.at(i) != u'.') {
-            only_dots_before = false;
-            break;
-        }
-    }
-    if (only_dots_before)
-        return {name.toString(), {}};
-    return {name.left(dot).toString(), name.mid(dot).toString()};
-}
 
 // Replaces each occurrence of `what` in one left-to-right pass; the inserted
 // text is not searched again.
@@ -98,28 +67,19 @@ QString replace_forbidden(const QString& text)
 QString convert_title(const QString& title, const QString& filename, long long image_index, const QDateTime& the_time,
                       long long char_limit)
 {
-    NameParts parts = split_name(last_component(filename));
-    parts.stem.replace(u'%', QStringLiteral("%%"));
+    QString stem = file_stem(filename);
+    stem.replace(u'%', QStringLiteral("%%"));
+    const QString extension = file_extension(filename);
 
-    QString text = replace_once_over(title, u"%F", parts.stem);
+    QString text = replace_once_over(title, u"%F", stem);
     text = replace_once_over(text, u"%N", QString::number(image_index + 1));
     text = replace_once_over(text, u"%n", QString::number(image_index));
     text = format_time(text, the_time);
     text = replace_forbidden(text);
 
     if (char_limit > 0)
-        return truncate(text, char_limit - 4, QStringLiteral("[...]")) + parts.extension;
-    return text + parts.extension;
-}
-
-QString file_name(const QString& path)
-{
-    return last_component(path).toString();
-}
-
-QString file_extension(const QString& filename)
-{
-    return split_name(last_component(filename)).extension;
+        return truncate(text, char_limit - 4, QStringLiteral("[...]")) + extension;
+    return text + extension;
 }
 
 QString truncate(const QString& string, long long length, const QString& ellipsis)

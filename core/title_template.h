@@ -15,15 +15,6 @@
 QString convert_title(const QString& title, const QString& filename, long long image_index, const QDateTime& the_time,
                       long long char_limit = 0);
 
-// The last component of `path`: what follows the last "\" or "/" and any
-// drive prefix such as "C:".
-QString file_name(const QString& path);
-
-// The extension of `filename`'s last component: its last "." and what follows,
-// in the file name's own letter case ("IMG.JPG" gives ".JPG"). Empty for a
-// name without "." and for one whose last "." has only "." before it.
-QString file_extension(const QString& filename);
-
 // Shortens `string` to about `length` half-width units (a code point above 127
 // counts 2, any other 1), marking the cut with `ellipsis`.
 QString truncate(const QString& string, long long length, const QString& ellipsis = QStringLiteral("..."));

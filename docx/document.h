@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
-#include <exception>
 #include <memory>
 #include <optional>
-#include <pugixml.hpp>
+#include <string_view>
+
+#include "core/errors.h"
+
+namespace pugi {
+class xml_node;
+struct xml_node_struct;
+} // namespace pugi
 
 // A small WordprocessingML layer: a template package is opened from memory,
 // its body rebuilt, and the whole package saved again. Parts the caller does
@@ -22,16 +28,11 @@ inline constexpr long long EMU_PER_INCH = 914400;
 // The largest extent the format allows (ST_PositiveCoordinate).
 inline constexpr long long MAX_EMU = 27273042316900LL;
 
-// A failure of this layer; text() is an English description naming the cause.
-class Error : public std::exception {
+// A failure of this layer; text() describes the cause and names the part.
+// Callers that need to tell it from other failures catch it by this type.
+class Error : public Failure {
 public:
-    explicit Error(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
-    const QString& text() const noexcept { return text_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString text_;
-    QByteArray utf8_;
+    using Failure::Failure;
 };
 
 // What a style gives itself: only its own run properties, nothing inherited.
@@ -60,89 +61,8 @@ struct Picture {
     QString relationship_id;
 };
 
-class Document;
-
-class Run {
-public:
-    Run(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
-    pugi::xml_node node() const { return node_; }
-
-    // w:rFonts with w:ascii, w:hAnsi and w:eastAsia.
-    void set_fonts(const QString& font_name);
-    // w:sz in half-points.
-    void set_size(long long half_points);
-    // A w:t; characters XML cannot hold are dropped, spaces kept.
-    void add_text(const QString& text);
-    // A line break (w:br).
-    void add_break();
-    // A page break (w:br w:type="page").
-    void add_page_break();
-    // An inline picture of cx × cy EMU (1 ≤ each ≤ MAX_EMU); `description`
-    // becomes its alternative text. Throws Error for an extent out of range.
-    void add_picture(const Picture& picture, long long cx, long long cy, const QString& description);
-
-private:
-    Document* document_;
-    pugi::xml_node node_;
-};
-
-class Paragraph {
-public:
-    Paragraph(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
-    pugi::xml_node node() const { return node_; }
-
-    void set_alignment(Alignment alignment);
-    Run append_run();
-
-private:
-    Document* document_;
-    pugi::xml_node node_;
-};
-
-class Cell {
-public:
-    Cell(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
-    pugi::xml_node node() const { return node_; }
-
-    void set_vertical_center();
-    Paragraph first_paragraph();
-    Paragraph append_paragraph();
-
-private:
-    Document* document_;
-    pugi::xml_node node_;
-};
-
-class Row {
-public:
-    Row(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
-    pugi::xml_node node() const { return node_; }
-
-    // w:trHeight without a height rule (at least this height).
-    void set_height(long long twips);
-    int cell_count() const;
-    Cell cell(int index);
-
-private:
-    Document* document_;
-    pugi::xml_node node_;
-};
-
-class Table {
-public:
-    Table(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
-    pugi::xml_node node() const { return node_; }
-
-    // A row with one cell per grid column; each cell is as wide as its column
-    // and holds one empty paragraph.
-    Row append_row();
-    int row_count() const;
-    Row row(int index);
-
-private:
-    Document* document_;
-    pugi::xml_node node_;
-};
+class Paragraph;
+class Table;
 
 class Document {
 public:
@@ -193,14 +113,90 @@ public:
     void save(const QString& path);
 
 private:
-    friend class Run;
-    friend class Paragraph;
-    friend class Cell;
-    friend class Row;
-    friend class Table;
+    friend class Element;
     struct Impl;
     explicit Document(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// What every handle below holds: its document and one element of the main
+// part. Handles are cheap to copy; one stays valid while its document lives
+// and its element stays in the body (clear_body ends those of the old blocks).
+class Element {
+public:
+    Element(Document* document, pugi::xml_node node);
+
+protected:
+    pugi::xml_node node() const;
+    Document::Impl& impl() const;
+    // The w:`local` children of this element: how many, and the one at
+    // `index` (Error with `missing` when there is none).
+    int child_count(std::string_view local) const;
+    pugi::xml_node child_at(std::string_view local, int index, const QString& missing) const;
+
+    Document* document_;
+
+private:
+    pugi::xml_node_struct* node_;
+};
+
+class Run : public Element {
+public:
+    using Element::Element;
+
+    // w:rFonts with w:ascii, w:hAnsi and w:eastAsia.
+    void set_fonts(const QString& font_name);
+    // w:sz in half-points.
+    void set_size(long long half_points);
+    // A w:t; characters XML cannot hold are dropped, spaces kept.
+    void add_text(const QString& text);
+    // A line break (w:br).
+    void add_break();
+    // A page break (w:br w:type="page").
+    void add_page_break();
+    // An inline picture of cx × cy EMU (1 ≤ each ≤ MAX_EMU); `description`
+    // becomes its alternative text. Throws Error for an extent out of range.
+    void add_picture(const Picture& picture, long long cx, long long cy, const QString& description);
+};
+
+class Paragraph : public Element {
+public:
+    using Element::Element;
+
+    void set_alignment(Alignment alignment);
+    Run append_run();
+};
+
+class Cell : public Element {
+public:
+    using Element::Element;
+
+    void set_vertical_center();
+    Paragraph first_paragraph();
+    Paragraph append_paragraph();
+};
+
+class Row : public Element {
+public:
+    using Element::Element;
+
+    // w:trHeight without a height rule (at least this height).
+    void set_height(long long twips);
+    int cell_count() const;
+    // Throws Error when the row has no cell at `index`.
+    Cell cell(int index);
+};
+
+class Table : public Element {
+public:
+    using Element::Element;
+
+    // A row with one cell per grid column; each cell is as wide as its column
+    // and holds one empty paragraph.
+    Row append_row();
+    int row_count() const;
+    // Throws Error when the table has no row at `index`.
+    Row row(int index);
 };
 
 // The picture format of a file's first bytes: "jpeg", "png", "gif", "tiff"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "docx/document.h"
 
@@ -25,6 +26,21 @@ QString zip_error_text(zip_error_t* error)
 QString archive_error_text(zip_t* archive)
 {
     return zip_error_text(zip_get_error(archive));
+}
+
+QByteArray folded(QByteArray name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+bool is_xml_part(const QString& name)
+{
+    return name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ||
+           name.endsWith(QStringLiteral(".rels"), Qt::CaseInsensitive);
 }
 
 // The package being written, as a libzip source whose writes go to a
@@ -212,6 +228,29 @@ SourceArchive::SourceArchive(const QByteArray& bytes)
         throw Error(QStringLiteral("パッケージを読めません: %1").arg(text));
     }
     zip_error_fini(&error);
+
+    try {
+        // First what the directory states, so that a bomb is refused before
+        // any inflating; then every entry inflated, which checks those statements.
+        const long long count = entry_count();
+        long long total = 0;
+        for (long long i = 0; i < count; ++i) {
+            total += stated_size(i);
+            if (total > MAX_PACKAGE_BYTES)
+                throw Error(QStringLiteral("パッケージを展開すると大きすぎます。"));
+        }
+        for (long long i = 0; i < count; ++i)
+            stream(i, [](std::string_view) {});
+        // Indexed from the end: of several names that differ only in case, the first is found.
+        for (long long i = count - 1; i >= 0; --i) {
+            const char* name = zip_get_name(as_zip(archive_), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+            if (name != nullptr)
+                index_.insert(folded(QByteArray(name)), i);
+        }
+    } catch (...) {
+        zip_discard(as_zip(archive_));
+        throw;
+    }
 }
 
 SourceArchive::~SourceArchive()
@@ -236,33 +275,76 @@ std::optional<long long> SourceArchive::find(const QString& name) const
     QString bare = name;
     while (bare.startsWith(u'/'))
         bare.remove(0, 1);
-    const QByteArray utf8 = bare.toUtf8();
-    const zip_int64_t index = zip_name_locate(as_zip(archive_), utf8.constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-    if (index < 0)
+    const auto found = index_.constFind(folded(bare.toUtf8()));
+    if (found == index_.constEnd())
         return std::nullopt;
-    return index;
+    return *found;
 }
 
-QByteArray SourceArchive::read(long long index) const
+long long SourceArchive::stated_size(long long index) const
 {
     zip_t* archive = as_zip(archive_);
     const QString name = entry_name(index);
     zip_stat_t stat;
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        !(stat.valid & ZIP_STAT_COMP_SIZE))
         throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, archive_error_text(archive)));
-    // Parts read into memory are XML; anything this large is not a document part.
-    constexpr zip_uint64_t max_part = 512ULL * 1024 * 1024;
-    if (stat.size > max_part)
+    const bool xml = is_xml_part(name);
+    const zip_uint64_t limit = static_cast<zip_uint64_t>(xml ? MAX_XML_PART_BYTES : MAX_PART_BYTES);
+    if (stat.size > limit)
         throw Error(QStringLiteral("部品 %1 が大きすぎます。").arg(name));
+    if (xml && stat.size > static_cast<zip_uint64_t>(MIN_RATIO_CHECKED) &&
+        stat.size / MAX_RATIO >= std::max<zip_uint64_t>(stat.comp_size, 1))
+        throw Error(QStringLiteral("部品 %1 は圧縮率が高すぎます。").arg(name));
+    return static_cast<long long>(stat.size);
+}
+
+void SourceArchive::stream(long long index, const std::function<void(std::string_view)>& consume) const
+{
+    zip_t* archive = as_zip(archive_);
+    const QString name = entry_name(index);
+    const auto size = static_cast<zip_uint64_t>(stated_size(index));
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (file == nullptr)
         throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, archive_error_text(archive)));
-    QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file, data.data(), stat.size);
-    const QString file_error = zip_error_text(zip_file_get_error(file));
+    // Read past the stated size: libzip checks the CRC-32 only when it meets
+    // the end of the data, and more data than stated is itself damage.
+    if (buffer_.empty())
+        buffer_.resize(64 * 1024);
+    std::vector<char>& buffer = buffer_;
+    zip_uint64_t total = 0;
+    QString failure;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        if (got < 0) {
+            failure = zip_error_text(zip_file_get_error(file));
+            break;
+        }
+        if (got == 0)
+            break;
+        total += static_cast<zip_uint64_t>(got);
+        if (total > size) {
+            failure = QStringLiteral("展開した大きさが記録と違います");
+            break;
+        }
+        try {
+            consume(std::string_view(buffer.data(), static_cast<size_t>(got)));
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+    }
     zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
-        throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, file_error));
+    if (failure.isEmpty() && total != size)
+        failure = QStringLiteral("展開した大きさが記録と違います");
+    if (!failure.isEmpty())
+        throw Error(QStringLiteral("部品 %1 を読めません: %2").arg(name, failure));
+}
+
+QByteArray SourceArchive::read(long long index) const
+{
+    QByteArray data;
+    stream(index, [&data](std::string_view piece) { data.append(piece.data(), static_cast<qsizetype>(piece.size())); });
     return data;
 }
 

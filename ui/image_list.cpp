@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+#include "core/picture_formats.h"
+
+const QStringList& image_ext_list()
+{
+    static const QStringList list = accepted_extensions();
+    return list;
+}
+
 ImageList::ImageList() : selection_(&model_)
 {
 }

@@ -6,7 +6,12 @@
 #include <QStringListModel>
 #include <vector>
 
-#include "core/accepted_images.h"
+#include "core/picture_formats.h"
+
+// The accepted extensions, lower case with their dot: those of the table of
+// picture formats, in its order. is_accepted_image (core/picture_formats.h)
+// tells whether a path has one of them.
+const QStringList& image_ext_list();
 
 // The ordered image paths of the window, with the user's selection. Entries are
 // kept exactly as given; the same path may stand several times. A list view

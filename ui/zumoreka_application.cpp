@@ -5,12 +5,9 @@
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,21 +17,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
-#include <QUrl>
-#include <QVBoxLayout>
 
 #include "core/folder_paths.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
 #include "core/list_order.h"
 #include "core/modern_formats.h"
-#include "core/title_template.h"
+#include "core/paths.h"
+#include "core/picture_formats.h"
+#include "core/text.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -93,11 +88,6 @@ std::size_t catalogue_index_of(std::string_view combobox)
     return settings::SETTING_COUNT;
 }
 
-QString to_qstring(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Opens the drop-down when a read-only box is clicked anywhere, as its arrow does.
 class PopupOnClick : public QObject {
 public:
@@ -150,7 +140,8 @@ constexpr int MAX_VISIBLE_ROWS = 10;
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
                                          const QStringList& arguments)
-    : QFrame(&root), root_(root), commands_(settings_, store, *this, places)
+    : QFrame(&root), root_(root), commands_(settings_, store, *this, *this, places),
+      drops_([this](const QStringList& batch) { dnd_notify(batch); }), progress_(root, WIDTH / 2)
 {
     root_.setWindowTitle(QStringLiteral("ズモレカ"));
     root_.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -162,8 +153,6 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     compact.setPixelSize(11);
     setFont(compact);
 
-    drop_timer_.setSingleShot(true);
-    connect(&drop_timer_, &QTimer::timeout, this, &ZumorekaApplication::drop_check);
     preview_timer_.setSingleShot(true);
     preview_timer_.setInterval(0);
     connect(&preview_timer_, &QTimer::timeout, this, &ZumorekaApplication::show_preview);
@@ -178,7 +167,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     set_icon(places);
 
     dnd_setup();
-    dnd_interval_ = 600;
+    drops_.set_interval(600);
     dnd_notify(arguments);
     // The window shows for the first time with the paths' preview in place.
     flush_preview();
@@ -189,10 +178,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     }
 }
 
-ZumorekaApplication::~ZumorekaApplication()
-{
-    close_progress();
-}
+ZumorekaApplication::~ZumorekaApplication() = default;
 
 int ZumorekaApplication::char_width() const
 {
@@ -232,7 +218,7 @@ void ZumorekaApplication::create_widgets()
         const std::size_t index = catalogue_index_of(place.combobox);
         const settings::SettingInfo& info = settings::CATALOGUE.at(index);
         const settings::Setting& setting = settings_[index];
-        fit_label(add_label(place.label_name, to_qstring(info.label), place.x, place.y), COMBO_OFFSET - 1);
+        fit_label(add_label(place.label_name, from_utf8(info.label), place.x, place.y), COMBO_OFFSET - 1);
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(place.combobox));
         // A read-only box still shows a stored value that is not one of its
@@ -358,6 +344,9 @@ void ZumorekaApplication::set_icon(const GenerationPlaces& places)
             candidate = places.start_dir + QStringLiteral("/data/ZM.ico");
         if (!QFileInfo(candidate).isFile())
             candidate = places.executable_dir + QStringLiteral("/data/ZM.ico");
+        // An installed program keeps its icon beside the template.
+        if (!QFileInfo(candidate).isFile())
+            candidate = places.executable_dir + QStringLiteral("/../share/zumoreka/ZM.ico");
         if (!QFileInfo(candidate).isFile())
             return;
         const QIcon icon(candidate);
@@ -370,7 +359,7 @@ void ZumorekaApplication::set_icon(const GenerationPlaces& places)
 
 QString ZumorekaApplication::filter()
 {
-    return QLatin1Char('*') + image_ext_list().join(QStringLiteral(";*"));
+    return dialog_patterns();
 }
 
 // ---- drops ----
@@ -378,7 +367,7 @@ QString ZumorekaApplication::filter()
 void ZumorekaApplication::dnd_setup()
 {
     setAcceptDrops(true);
-    drop_timer_.start(0);
+    drops_.start();
 }
 
 void ZumorekaApplication::dnd_notify(const QStringList& paths)
@@ -386,37 +375,21 @@ void ZumorekaApplication::dnd_notify(const QStringList& paths)
     add_paths(paths);
 }
 
-void ZumorekaApplication::drop_check()
-{
-    if (!dropped_.isEmpty()) {
-        const QStringList batch = std::exchange(dropped_, {});
-        dnd_notify(batch);
-    }
-    drop_timer_.start(dnd_interval_);
-}
-
 void ZumorekaApplication::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (DropQueue::offers_files(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void ZumorekaApplication::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (DropQueue::offers_files(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void ZumorekaApplication::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = QDir::toNativeSeparators(url.toLocalFile());
-        if (const QFileInfo info(path); info.isFile() || info.isDir())
-            dropped_.append(path);
-    }
+    drops_.add(*event->mimeData());
     event->acceptProposedAction();
 }
 
@@ -576,10 +549,10 @@ void ZumorekaApplication::commandOK()
 {
     // The drop poll waits while a run works; the progress dialog lets paint
     // events through, and with them timers.
-    drop_timer_.stop();
+    drops_.pause();
     commands_.commandOK();
-    close_progress();
-    drop_timer_.start(dnd_interval_);
+    progress_.close();
+    drops_.resume();
 }
 
 void ZumorekaApplication::commandResetSettings()
@@ -603,50 +576,17 @@ void ZumorekaApplication::set_combo_text(std::size_t catalogue_index, const QStr
 
 void ZumorekaApplication::show_error(const QString& title, const QString& text)
 {
-    close_progress();
+    progress_.close();
     Dialogs::error(&root_, title, text);
 }
 
 void ZumorekaApplication::show_info(const QString& title, const QString& text)
 {
-    close_progress();
+    progress_.close();
     Dialogs::information(&root_, title, text);
 }
 
 void ZumorekaApplication::progress(int done, int total)
 {
-    if (done >= total) {
-        close_progress();
-        return;
-    }
-    if (!progress_) {
-        progress_ = new QDialog(&root_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        progress_->setWindowTitle(QStringLiteral("ズモレカ"));
-        progress_->setWindowModality(Qt::WindowModal);
-        auto* layout = new QVBoxLayout(progress_);
-        progress_text_ = new QLabel(progress_);
-        progress_bar_ = new QProgressBar(progress_);
-        progress_bar_->setTextVisible(false);
-        layout->addWidget(progress_text_);
-        layout->addWidget(progress_bar_);
-        progress_->setFixedWidth(WIDTH / 2);
-    }
-    progress_text_->setText(QStringLiteral("画像を処理しています… %1 / %2").arg(done + 1).arg(total));
-    progress_bar_->setRange(0, total);
-    progress_bar_->setValue(done);
-    if (!progress_->isVisible())
-        progress_->show();
-    // Paint, but take no input: the run goes on inside this call.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void ZumorekaApplication::close_progress()
-{
-    if (!progress_)
-        return;
-    progress_->hide();
-    delete progress_;
-    progress_ = nullptr;
-    progress_text_ = nullptr;
-    progress_bar_ = nullptr;
+    progress_.show_progress(done, total);
 }

@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "commands/settings_commands.h"
 #include "core/generate.h"
 #include "settings/catalogue.h"
-#include "settings/commands.h"
+#include "ui/drop_queue.h"
 #include "ui/image_list.h"
+#include "ui/progress_dialog.h"
 
 class QComboBox;
 class QDragEnterEvent;
@@ -21,17 +23,16 @@ class QListView;
 class ImageListView;
 class QPushButton;
 class QScrollBar;
-class QDialog;
-class QProgressBar;
 
 namespace platform {
 class SettingsStore;
 }
 
 // The content of the main window: a frame that fills the top-level window
-// `root` and holds the settings, the controls, the image list with its
-// preview, and the drop queue. Every operation runs on the GUI thread.
-class ZumorekaApplication : public QFrame, private CommandView {
+// `root`, lays out the controls and wires them to the settings commands, the
+// image list with its preview, the drop queue and the progress dialog. Every
+// operation runs on the GUI thread.
+class ZumorekaApplication : public QFrame, private SettingsForm, private GenerationUi {
 public:
     static constexpr int WIDTH = 620;
     static constexpr int HEIGHT = 460;
@@ -54,7 +55,7 @@ public:
     // `dnd_interval` ms; `dnd_setup` opens the frame to drops and schedules the
     // first poll for when the event loop is next idle.
     void dnd_notify(const QStringList& paths);
-    void drop_check();
+    void drop_check() { drops_.drop_check(); }
     void dnd_setup();
 
     // Refreshes the delete button and the preview from the selection. The
@@ -92,8 +93,8 @@ public:
     // The file dialog's pattern list: "*.jpg;*.jpeg;...".
     static QString filter();
 
-    const QStringList& dropped() const { return dropped_; }
-    int dnd_interval() const { return dnd_interval_; }
+    const QStringList& dropped() const { return drops_.dropped(); }
+    int dnd_interval() const { return drops_.interval(); }
     ImageList& image_list() { return image_list_; }
 
 protected:
@@ -102,14 +103,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // CommandView: the commands read and write the combo texts in catalogue order.
+    // SettingsForm: the commands read and write the combo texts in catalogue order.
     QString combo_text(std::size_t catalogue_index) const override;
     void set_combo_text(std::size_t catalogue_index, const QString& text) override;
     QStringList file_list() const override { return get_file_list(); }
+    // GenerationUi: the commands' and the run's boxes and progress.
     void show_error(const QString& title, const QString& text) override;
     void show_info(const QString& title, const QString& text) override;
     void progress(int done, int total) override;
-    void close_progress();
 
     void create_widgets();
     void add_paths(const QStringList& paths);
@@ -123,20 +124,16 @@ private:
     bool first_run_ = false;
     SettingsCommands commands_;
     ImageList image_list_;
-    QStringList dropped_;
-    int dnd_interval_ = 600;
-    QTimer drop_timer_;
+    DropQueue drops_;
+    ProgressDialog progress_;
     QTimer preview_timer_;
     // Selection changes made by the list operations themselves do not count
     // as the user's; each operation refreshes where it should.
     bool changing_list_ = false;
 
     std::array<QComboBox*, settings::SETTING_COUNT> combos_{}; // by catalogue index
-    QDialog* progress_ = nullptr;
-    QLabel* progress_text_ = nullptr;
-    QProgressBar* progress_bar_ = nullptr;
-    QLabel* label_17 = nullptr; // the count
-    QLabel* label_18 = nullptr; // the preview
+    QLabel* label_17 = nullptr;                                // the count
+    QLabel* label_18 = nullptr;                                // the preview
     ImageListView* listbox_01 = nullptr;
     QScrollBar* vscrollbar = nullptr;
     QPushButton* button_03 = nullptr; // "選択を削除"

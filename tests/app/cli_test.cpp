@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/package_helpers.h"
 
 using namespace test_support;
@@ -63,11 +65,39 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
 {
     const Result result = run({QStringLiteral("--help")});
     EXPECT_EQ(result.status, 0);
-    for (const char* text :
-         {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "muki", "gyousuu", "retsusuu",
-          "page_title", "page_title_align", "page_size", "image_title", "image_width", "image_height", "cell_height",
-          "font_name", "font_size", "output_name", "datetime_type", "64"})
-        EXPECT_TRUE(result.out.contains(QString::fromUtf8(text))) << text;
+    const QStringList lines = result.out.split(u'\n');
+    EXPECT_TRUE(
+        lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] "
+                                        "[--output-dir DIR] IMAGE...")));
+    for (const char* option : {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--help"}) {
+        const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
+            << option;
+    }
+    // Every setting name, in catalogue order, with its combo box's label.
+    const QStringList names{
+        QStringLiteral("  muki               用紙の向き:"),
+        QStringLiteral("  gyousuu            １ページの行数:"),
+        QStringLiteral("  retsusuu           １ページの列数:"),
+        QStringLiteral("  page_title         ページ見出し:"),
+        QStringLiteral("  page_title_align   ページ見出し揃え:"),
+        QStringLiteral("  page_size          ページサイズ:"),
+        QStringLiteral("  image_title        画像タイトル:"),
+        QStringLiteral("  image_width        画像の幅(mm):"),
+        QStringLiteral("  image_height       画像の高さ(mm):"),
+        QStringLiteral("  cell_height        セルの高さ(mm):"),
+        QStringLiteral("  font_name          フォント名:"),
+        QStringLiteral("  font_size          フォントサイズ(mm):"),
+        QStringLiteral("  output_name        出力ファイル名:"),
+        QStringLiteral("  datetime_type      日時の種類:"),
+    };
+    const qsizetype at = lines.indexOf(QStringLiteral("NAME:"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at + 1, names.size()), names);
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("終了コード: 0 成功（標準出力に文書のフルパス）、2 設定の検査に失敗、1 生成に失敗")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("（ひな形がない、画像を読めない、保存できない）、64 使い方の誤り。"
+                                              "メッセージは標準エラー")));
     EXPECT_TRUE(result.err.isEmpty());
 }
 
@@ -191,7 +221,10 @@ TEST_F(Cli, FailedRunsExitWithOne)
                             output_args()
                         << camera("Canon_40D.jpg") << missing);
     EXPECT_EQ(result.status, 1);
-    EXPECT_FALSE(result.err.isEmpty());
+    // The picture by name and place, then the system's own text for a missing file.
+    QFile gone(missing);
+    EXPECT_FALSE(gone.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.err, QStringLiteral("「gone.jpg」（2 枚目）: ") + gone.errorString() + u'\n');
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_EQ(files_below(out_.path()), QStringList());
 

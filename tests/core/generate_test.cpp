@@ -1,15 +1,20 @@
 #include "core/generate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <string_view>
 
 #include "core/errors.h"
+#include "core/image_codec.h"
+#include "core/image_prep.h"
 #include "tests/support/package_helpers.h"
 
 using namespace test_support;
@@ -140,7 +145,7 @@ protected:
     {
         Outcome outcome;
         try {
-            outcome.returned = generate_docx(files, values, where, outcome.ui, outcome.current_filename);
+            outcome.returned = generate_docx(files, values, where, outcome.ui, outcome.current_filename, *clock_);
         } catch (const ZumorekaError& error) {
             outcome.failure = error.msg();
             outcome.zumoreka_error = true;
@@ -181,6 +186,8 @@ protected:
     QTemporaryDir temp_; // the runs' temporary folder
     QTemporaryDir out_;  // where the runs save
     QTemporaryDir work_; // inputs made by a test
+    // "Now" of the runs; a test may point it at a clock of its own.
+    const Clock* clock_ = &Clock::system();
     QByteArray saved_tmpdir_;
 };
 
@@ -348,6 +355,8 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
     put_template(QStringLiteral("start/inner/template.docx"), "11000");
     put_template(QStringLiteral("start/template.docx"), "11100");
     put_template(QStringLiteral("exe/template.docx"), "11200");
+    QDir(root.path()).mkpath(QStringLiteral("exe/share/zumoreka"));
+    put_template(QStringLiteral("exe/share/zumoreka/template.docx"), "11300");
 
     GenerationPlaces where = places();
     where.template_path.clear();
@@ -365,9 +374,15 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
     // A folder of that name is no template file.
     QDir(root.path()).mkpath(QStringLiteral("start/inner/template.docx"));
     EXPECT_EQ(page_width(), "11200");
+    // Then the installed data folder beside the executable's.
+    QFile::remove(root.filePath(QStringLiteral("exe/template.docx")));
+    EXPECT_EQ(page_width(), "11300");
+    QDir(root.path()).mkpath(QStringLiteral("exe/template.docx"));
+    EXPECT_EQ(page_width(), "11300");
+    QDir(root.filePath(QStringLiteral("exe/template.docx"))).removeRecursively();
 
     // No template anywhere (or none that opens): the one box, false, nothing written, even with an empty list.
-    QFile::remove(root.filePath(QStringLiteral("exe/template.docx")));
+    QFile::remove(root.filePath(QStringLiteral("exe/share/zumoreka/template.docx")));
     for (const QString& saved : files_below(out_.path()))
         QFile::remove(out_.filePath(saved));
     const std::pair<QString, QString> box{QStringLiteral("ERROR"),
@@ -416,8 +431,10 @@ TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("older");
     old.close();
-    EXPECT_EQ(run({camera("Canon_40D.jpg")}, values).returned, true);
-    EXPECT_FALSE(read_zip(target).empty());
+    const Outcome replaced = run({camera("Canon_40D.jpg")}, values);
+    EXPECT_EQ(replaced.ui.saved_path, target);
+    EXPECT_EQ(describe_body(saved_document(replaced)),
+              (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
 
     // Something in the way of the new file (here a folder; on Windows a file
     // another program holds open): the message names the whole path.
@@ -482,9 +499,15 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
                                "w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>");
     document.replace("<w:footerReference", "<w:headerReference w:type=\"default\" r:id=\"rId9\"/><w:footerReference");
     put_part(parts, QStringLiteral("word/document.xml"), document);
-    put_part(
-        parts, QStringLiteral("word/header1.xml"),
-        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)");
+    const QByteArray header =
+        R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>)";
+    put_part(parts, QStringLiteral("word/header1.xml"), header);
+    QByteArray footer;
+    for (const auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/footer1.xml"))
+            footer = content;
+    }
+    ASSERT_FALSE(footer.isEmpty());
     for (auto& [name, content] : parts) {
         if (name == QStringLiteral("word/_rels/document.xml.rels"))
             content.replace(
@@ -506,8 +529,12 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
     EXPECT_EQ(attribute(main, "//w:sectPr/w:headerReference/@r:id"), "rId9");
     EXPECT_EQ(attribute(main, "//w:sectPr/w:footerReference/@r:id"), "rId4");
     const auto saved = read_zip(outcome.ui.saved_path);
-    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/header1.xml"))->content.contains("head"));
-    EXPECT_TRUE(find_entry(saved, QStringLiteral("word/footer1.xml")).has_value());
+    // Both parts are carried over as the template holds them.
+    const auto saved_header = find_entry(saved, QStringLiteral("word/header1.xml"));
+    const auto saved_footer = find_entry(saved, QStringLiteral("word/footer1.xml"));
+    ASSERT_TRUE(saved_header && saved_footer);
+    EXPECT_EQ(saved_header->content, header);
+    EXPECT_EQ(saved_footer->content, footer);
 }
 
 TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
@@ -791,13 +818,137 @@ TEST_F(Generate, PictureExtents)
     values.output_name = QStringLiteral("overflow");
     const Outcome outcome = run({camera("Canon_40D.jpg")}, values);
     EXPECT_EQ(outcome.failure,
-              QStringLiteral("画像「") + camera("Canon_40D.jpg") +
+              QStringLiteral("「Canon_40D.jpg」（1 枚目）: 画像「") + camera("Canon_40D.jpg") +
                   QStringLiteral("」が大きすぎて文書に入りません。画像の幅と高さを見直してください。"));
     EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("overflow.docx"))));
 }
 
+TEST_F(Generate, EveryAcceptedExtensionInEitherCaseGivesItsPicture)
+{
+    // Each source is a 5 × 3 px picture in the format its extension names; a
+    // ".dib" file is a bitmap with its file header, as Windows programs write it.
+    // Formats by Qt's names; the media part's extension is the copy's format.
+    const struct {
+        const char* extension;
+        const char* format;
+        const char* media = format;
+    } cases[] = {
+        {".jpg", "jpeg"},
+        {".jpeg", "jpeg"},
+        {".jpe", "jpeg"},
+        {".jfif", "jpeg"},
+        {".png", "png"},
+        {".gif", "gif"},
+        {".tif", "tiff"},
+        {".tiff", "tiff"},
+        {".bmp", "bmp"},
+        {".dib", "bmp"},
+        // A path from the command line may name a format outside the list,
+        // which Qt writes by its name: the package holds it as a PNG.
+        {".ppm", "ppm", "png"},
+    };
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 0));
+    for (const auto& c : cases) {
+        for (const QString& extension :
+             {QString::fromLatin1(c.extension), QString::fromLatin1(c.extension).toUpper()}) {
+            SCOPED_TRACE(extension.toStdString());
+            const QString source = work_.filePath(QStringLiteral("picture") + extension);
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            // Qt writes no GIF: the codec's own GIF writer makes that source.
+            if (std::string_view(c.format) == "gif")
+                file.write(encode_image(image, CopyFormat::gif));
+            else
+                ASSERT_TRUE(image.save(&file, c.format));
+            file.close();
+
+            SettingValues values = builtin_values();
+            values.output_name = QStringLiteral("formats");
+            const Outcome outcome = run({source}, values);
+            const pugi::xml_document main = saved_document(outcome);
+            // Fitted by width into the 85 × 113 mm box: 85 × 51, × 0.98 → 83 × 49 mm.
+            EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cx"), "2988000");
+            EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cy"), "1764000");
+            EXPECT_EQ(attribute(main, "//wp:inline/wp:docPr/@descr"), "picture" + extension.toStdString());
+
+            // The drawing's picture is a media part in the copy's format.
+            const std::vector<ZipEntry> package = read_zip(outcome.ui.saved_path);
+            const std::string id = attribute(main, "//a:blip/@r:embed");
+            const auto rels = find_entry(package, QStringLiteral("word/_rels/document.xml.rels"));
+            ASSERT_TRUE(rels.has_value());
+            const pugi::xml_document relations = parse_xml(rels->content);
+            const pugi::xml_node relation =
+                relations.select_node(("/Relationships/Relationship[@Id='" + id + "']").c_str()).node();
+            EXPECT_STREQ(relation.attribute("Type").value(),
+                         "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
+            const QString target = QString::fromUtf8(relation.attribute("Target").value());
+            EXPECT_TRUE(target.endsWith(u'.' + QString::fromLatin1(c.media))) << target.toStdString();
+            const auto media = find_entry(package, QStringLiteral("word/") + target);
+            ASSERT_TRUE(media.has_value()) << target.toStdString();
+            const auto types = find_entry(package, QStringLiteral("[Content_Types].xml"));
+            ASSERT_TRUE(types.has_value());
+            EXPECT_EQ(attribute(parse_xml(types->content),
+                                (std::string("/Types/Default[@Extension='") + c.media + "']/@ContentType").c_str()),
+                      std::string("image/") + c.media);
+
+            QBuffer buffer;
+            buffer.setData(media->content);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            EXPECT_EQ(reader.format(), QByteArray(c.media));
+            const QImage picture = reader.read();
+            ASSERT_EQ(picture.size(), QSize(5, 3)) << reader.errorString().toStdString();
+            const QColor centre = picture.pixelColor(2, 1);
+            EXPECT_LE(std::abs(centre.red() - 0) + std::abs(centre.green() - 128) + std::abs(centre.blue() - 0), 12)
+                << centre.name().toStdString();
+        }
+    }
+}
+
+TEST_F(Generate, ExtremeShapesUnderMaxGiveASliverOfOneMillimetre)
+{
+    const struct {
+        int width, height;
+        const char *cx, *cy;
+    } cases[] = {
+        // 85 × 0.85 mm, × 0.98 → 83 × 0 mm: the height becomes 1 mm.
+        {2000, 20, "2988000", "36000"},
+        // 0.0056 × 113 mm, × 0.98 → 0 × 110 mm: the width becomes 1 mm.
+        {1, 20000, "36000", "3960000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const QString source = make_picture(work_.path(), QStringLiteral("shape.png"), c.width, c.height);
+        SettingValues values = builtin_values();
+        values.output_name = QStringLiteral("shape");
+        const pugi::xml_document main = saved_document(run({source}, values));
+        EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cx"), c.cx);
+        EXPECT_EQ(attribute(main, "//wp:inline/wp:extent/@cy"), c.cy);
+        EXPECT_EQ(attribute(main, "//pic:spPr/a:xfrm/a:ext/@cy"), c.cy);
+    }
+}
+
+// The file's creation time as the file system reports it: its birth where it
+// records one, else the last change of its metadata, else its modification.
+QDateTime created(const QString& path)
+{
+    const QFileInfo info(path);
+    for (const QDateTime& time : {info.birthTime(), info.metadataChangeTime(), info.lastModified()}) {
+        if (time.isValid())
+            return time;
+    }
+    ADD_FAILURE() << "no file time for " << path.toStdString();
+    return {};
+}
+
+// The clock stands at a time far from the files' own, so that a caption that
+// shows "now" where a file's time belongs cannot pass.
 TEST_F(Generate, TimeOfEachDatetimeType)
 {
+    const QDateTime now(QDate(2040, 5, 6), QTime(7, 8, 9));
+    const FixedClock clock(now);
+    clock_ = &clock;
     QDir pictures(work_.path());
     const QString bmp = make_picture(pictures.path(), QStringLiteral("a.bmp"), 4, 4);
     const QString no_date = pictures.filePath(QStringLiteral("no_exif.jpg"));
@@ -810,24 +961,29 @@ TEST_F(Generate, TimeOfEachDatetimeType)
     }
     const QString taken = camera("nikon-e950.jpg"); // 2001:04:06 11:51:40
 
-    // The files made here were created (or had their metadata changed) during this test.
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const struct {
         const char* what;
         QString type;
         QString picture;
-        std::optional<QString> caption; // empty: "now"
+        QDateTime time;
+        bool file_time; // the time is the file system's, which the clock must not give
     } cases[] = {
-        {"capture time from EXIF", QStringLiteral("撮影日時"), taken, QStringLiteral("2001-04-06 11-51.jpg")},
-        {"capture time of a bitmap falls back", QStringLiteral("撮影日時"), bmp, std::nullopt},
-        {"capture time without the tag falls back", QStringLiteral("撮影日時"), no_date, std::nullopt},
-        {"creation time", QStringLiteral("画像作成日時"), taken, std::nullopt},
-        {"modification time", QStringLiteral("画像更新日時"), modified, QStringLiteral("2001-02-03 04-05.png")},
-        {"generation time", QStringLiteral("docx生成日時"), taken, std::nullopt},
-        {"any other text", QStringLiteral("撮影"), taken, std::nullopt},
+        {"capture time from EXIF", QStringLiteral("撮影日時"), taken, QDateTime(QDate(2001, 4, 6), QTime(11, 51)),
+         false},
+        {"capture time of a bitmap falls back", QStringLiteral("撮影日時"), bmp, created(bmp), true},
+        {"capture time without the tag falls back", QStringLiteral("撮影日時"), no_date, created(no_date), true},
+        {"creation time", QStringLiteral("画像作成日時"), taken, created(taken), true},
+        {"modification time", QStringLiteral("画像更新日時"), modified, QDateTime(QDate(2001, 2, 3), QTime(4, 5)),
+         true},
+        {"generation time", QStringLiteral("docx生成日時"), taken, now, false},
+        {"any other text", QStringLiteral("撮影"), taken, now, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.time.isValid());
+        if (c.file_time) {
+            ASSERT_NE(c.time.date().year(), now.date().year());
+        }
         SettingValues values = builtin_values();
         values.datetime_type = c.type;
         values.image_title = QStringLiteral("%Y-%m-%d %H-%M");
@@ -835,27 +991,37 @@ TEST_F(Generate, TimeOfEachDatetimeType)
         const Outcome outcome = run({c.picture}, values);
         const pugi::xml_document main = saved_document(outcome);
         const QString caption = QString::fromStdString(text_of(main.select_node("(//w:tc)[1]/w:p[2]").node()));
-        const QString extension = QFileInfo(c.picture).suffix();
-        if (c.caption) {
-            EXPECT_EQ(caption, *c.caption);
-            continue;
-        }
-        // "Now": the creation time of a file under test (made by this test, or the
-        // shared photos' own), or the time of the run.
-        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-        const QDateTime time =
-            QDateTime::fromString(caption.chopped(int(extension.size()) + 1), QStringLiteral("yyyy-MM-dd HH-mm"));
-        ASSERT_TRUE(time.isValid()) << caption.toStdString();
-        if (c.picture == taken && c.type == QStringLiteral("画像作成日時")) {
-            const QFileInfo info(taken);
-            const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
-            EXPECT_EQ(time, QDateTime(created.date(), QTime(created.time().hour(), created.time().minute())));
-        } else {
-            EXPECT_GE(time, QDateTime(before.date(), QTime(before.time().hour(), before.time().minute())));
-            EXPECT_LE(time, after);
-        }
-        EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(), time.toString(QStringLiteral("yyyyMMddHHmm")) + ".docx");
+        EXPECT_EQ(caption, c.time.toString(QStringLiteral("yyyy-MM-dd HH-mm.")) + QFileInfo(c.picture).suffix());
+        EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(),
+                  c.time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".docx"));
     }
+}
+
+// "docx生成日時" asks the clock anew for each picture.
+TEST_F(Generate, GenerationTimeIsTakenForEachPicture)
+{
+    class SteppingClock final : public Clock {
+    public:
+        QDateTime current_date_time() const override
+        {
+            return QDateTime(QDate(2030, 1, 1), QTime(0, 0)).addSecs(60 * calls_++);
+        }
+
+    private:
+        mutable int calls_ = 0;
+    } clock;
+    clock_ = &clock;
+    SettingValues values = builtin_values();
+    values.datetime_type = QStringLiteral("docx生成日時");
+    values.image_title = QStringLiteral("%H-%M");
+    values.output_name = QStringLiteral("%H%M");
+    const Outcome outcome = run({camera("Canon_40D.jpg"), camera("Canon_40D.jpg"), camera("Canon_40D.jpg")}, values);
+    const pugi::xml_document main = saved_document(outcome);
+    std::vector<std::string> captions;
+    for (const pugi::xpath_node& cell : main.select_nodes("//w:tc[w:p[2]]"))
+        captions.push_back(text_of(cell.node().select_node("w:p[2]").node()));
+    EXPECT_EQ(captions, (std::vector<std::string>{"00-00.jpg", "00-01.jpg", "00-02.jpg"}));
+    EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(), QStringLiteral("0002.docx")) << "the last picture's time";
 }
 
 TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
@@ -868,22 +1034,57 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
     // The time is read before the path is recorded: a file that has gone is
     // reported while the previous picture is still the current one.
     Outcome outcome = run({first, missing}, builtin_values());
-    EXPECT_EQ(outcome.failure, QStringLiteral("ファイル「") + missing +
+    EXPECT_EQ(outcome.failure, QStringLiteral("「gone.jpg」（2 枚目）: ファイル「") + missing +
                                    QStringLiteral("」の日時を読めません。ファイルが見つかりません。"));
     EXPECT_EQ(outcome.current_filename, first);
 
     // Preparing the picture fails after the path is recorded.
     SettingValues values = builtin_values();
     values.datetime_type = QStringLiteral("docx生成日時");
-    for (const QString& bad : {missing, corrupted}) {
+    // The texts are those of the facility that failed: the file system's, libjpeg's.
+    for (const auto& [bad, text] : {std::pair{missing, "No such file or directory"},
+                                    {corrupted, "Corrupt JPEG data: premature end of data segment"}}) {
         SCOPED_TRACE(bad.toStdString());
+        // The library's own text, as preparing the picture alone gives it.
+        QString library_text;
+        try {
+            QFile::remove(process_image(bad));
+        } catch (const Failure& failure) {
+            library_text = failure.text();
+        }
+        ASSERT_FALSE(library_text.isEmpty());
         outcome = run({first, first, bad, first}, values);
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_FALSE(outcome.zumoreka_error);
-        EXPECT_FALSE(outcome.failure.isEmpty());
+        EXPECT_EQ(library_text, QString::fromLatin1(text));
+        EXPECT_EQ(outcome.failure,
+                  QStringLiteral("「") + QFileInfo(bad).fileName() + QStringLiteral("」（3 枚目）: ") + library_text);
         EXPECT_EQ(outcome.current_filename, bad);
-        EXPECT_EQ(outcome.ui.progress_calls.size(), 3u);
+        EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
         EXPECT_TRUE(outcome.ui.boxes.empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+TEST(PictureFailure, NamesTheFileAndItsPlaceBeforeTheTextUnchanged)
+{
+    const struct {
+        const char16_t* file;
+        long long index;
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {
+        {u"C:\\写真\\IMG_0123.JPG", 11, u"Corrupt JPEG data: premature end of data segment",
+         u"「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: premature end of data segment"},
+        {u"/home/u/a.png", 0, u"Unknown error", u"「a.png」（1 枚目）: Unknown error"},
+        {u"d:b.bmp", 299, u"%1 「x」", u"「b.bmp」（300 枚目）: %1 「x」"},
+        {u"D:\\%2%3.tif", 1, u"%2", u"「%2%3.tif」（2 枚目）: %2"},
+        // No text: the generate command names the full path instead.
+        {u"C:/a.jpg", 4, u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.shown).toStdString());
+        EXPECT_EQ(picture_failure(QString::fromUtf16(c.file), c.index, QString::fromUtf16(c.text)),
+                  QString::fromUtf16(c.shown));
+    }
 }

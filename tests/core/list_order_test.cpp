@@ -1,6 +1,6 @@
-#include "core/accepted_images.h"
 #include "core/folder_paths.h"
 #include "core/list_order.h"
+#include "core/picture_formats.h"
 
 #include <algorithm>
 #include <vector>

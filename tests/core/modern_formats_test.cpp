@@ -287,7 +287,7 @@ TEST(ModernFormats, CopyIsJpegOrPngWhereTransparentNamedByItsFormat)
         if (facts.alpha)
             EXPECT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
         else
-            EXPECT_TRUE(looks_like_jpeg(bytes));
+            EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF"));
         EXPECT_LE(bytes.size(), copy_size_limit);
         // Upright: the copy has the picture's shape, halved as often as its bytes needed.
         const QSize size = read_copy(copy).size();

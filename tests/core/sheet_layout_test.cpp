@@ -198,6 +198,37 @@ TEST(FitPicture, ZeroPixelsSkipsFitting)
     EXPECT_EQ(s.height, 40);
 }
 
+TEST(FitPicture, ExtremeShapesKeepOneMillimetre)
+{
+    // The worked example's box: 85 × 110 mm.
+    const SheetLayout l = a4(QStringLiteral("2"), QStringLiteral("2"), heading, caption);
+    struct Case {
+        long long pixel_width, pixel_height;
+        long long width, height;
+    };
+    const Case cases[] = {
+        // 85 × 0.85 mm, × 0.98 → 83.3 × 0.833: the height comes to 1 mm.
+        {2000, 20, 83, 1},
+        // 0.0055 × 110 mm, × 0.98 → 0.0054 × 107.8: the width comes to 1 mm.
+        {1, 20000, 1, 107},
+        // 1.0625 mm high × 0.98 → 1.04: 1 mm without help.
+        {8000, 100, 83, 1},
+        // 1.0204… mm high × 0.98: at the rounding edge of 1 mm.
+        {8330, 100, 83, 1},
+        // A single pixel row and column at the edge of 64-bit pixel counts.
+        {9223372036854775807, 1, 83, 1},
+        {1, 9223372036854775807, 1, 107},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixel_width) + " x " + std::to_string(c.pixel_height));
+        for (const auto& [width, height] : {std::pair{max, max}, {max, nospec}, {nospec, max}}) {
+            const PictureSize s = fit_picture(width, height, c.pixel_width, c.pixel_height, l);
+            EXPECT_EQ(s.width, c.width);
+            EXPECT_EQ(s.height, c.height);
+        }
+    }
+}
+
 TEST(FitPicture, Failures)
 {
     const SheetLayout l = a4(QStringLiteral("2"), QStringLiteral("2"), heading, caption);
@@ -209,8 +240,12 @@ TEST(FitPicture, Failures)
 
     EXPECT_EQ(failure_text([&] { fit_picture(max, max, 800, 600, no_room); }),
               "画像を収める枠の大きさが0以下です。行数・列数・余白を見直してください。");
-    EXPECT_EQ(failure_text([&] { fit_picture(max, max, 800, 600, tiny); }),
-              "画像を収める枠が小さすぎます。行数・列数・余白を見直してください。");
+    // A box of 1 mm leaves 0.98 mm on the side that fills it, whatever the shape.
+    for (const auto& [w, h] : {std::pair{800, 600}, {600, 800}, {2000, 20}, {1, 20000}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        EXPECT_EQ(failure_text([&] { fit_picture(max, max, w, h, tiny); }),
+                  "画像を収める枠が小さすぎます。行数・列数・余白を見直してください。");
+    }
     EXPECT_EQ(failure_text([&] { fit_picture(QStringLiteral(" max "), nospec, 800, 600, l); }),
               "画像の幅「 max 」は整数として読めません。");
     EXPECT_EQ(failure_text([&] { fit_picture(QStringLiteral("-5"), nospec, 800, 600, l); }),

@@ -3,52 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
-TEST(WholeNumber, ReadsTheForms)
+// The forms and their values are tabled in settings/whole_number_test.cpp;
+// here the QString entry point that core and the commands use.
+TEST(WholeNumber, QStringTextReadsAsItsUtf8)
 {
-    struct Case {
-        const char16_t* text;
-        std::optional<long long> value;
-    };
-    const Case cases[] = {
-        {u"2", 2},
-        {u"007", 7},
-        {u"+5", 5},
-        {u"-3", -3},
-        {u"0", 0},
-        {u"３", 3},
-        {u"１２", 12},
-        {u"-０１", -1},
-        {u"  4\t", 4},
-        {u"\u30008\u3000", 8},
-        {u"9223372036854775807", 9223372036854775807LL},
-        {u"-9223372036854775808", std::numeric_limits<long long>::min()},
-        {u"9223372036854775808", std::nullopt},
-        {u"", std::nullopt},
-        {u"   ", std::nullopt},
-        {u"+", std::nullopt},
-        {u"-", std::nullopt},
-        {u"1.5", std::nullopt},
-        {u"1 2", std::nullopt},
-        {u"max", std::nullopt},
-        {u"(指定なし)", std::nullopt},
-        {u"+-1", std::nullopt},
-        {u"1_000", std::nullopt},
-        {u"٣", std::nullopt}, // other scripts' digits are not read
-    };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(read_whole_number(text), c.value);
-    }
-}
-
-TEST(WholeNumber, FormOnlyAcceptsAnySize)
-{
-    EXPECT_TRUE(is_whole_number(QStringLiteral("123456789012345678901234567890")));
-    EXPECT_FALSE(read_whole_number(QStringLiteral("123456789012345678901234567890")));
-    EXPECT_FALSE(is_whole_number(QStringLiteral("")));
+    EXPECT_EQ(read_whole_number(QStringLiteral("\u3000-１２\t")), -12);
+    EXPECT_EQ(read_whole_number(QStringLiteral("99999999999999999999")), std::numeric_limits<long long>::max());
+    EXPECT_EQ(read_whole_number(QStringLiteral("-99999999999999999999")), std::numeric_limits<long long>::min());
+    EXPECT_TRUE(is_whole_number(QStringLiteral("99999999999999999999")));
+    EXPECT_FALSE(is_whole_number(QString()));
+    EXPECT_FALSE(read_whole_number(QString(QChar(0xD800)) + u'1')) << "a lone surrogate is no digit";
+    EXPECT_EQ(NOSPEC, QStringLiteral("(指定なし)"));
+    EXPECT_EQ(NOSPEC.toString().toStdString(), settings::NOSPEC);
 }
 
 TEST(WholeNumber, FailureNamesTheField)

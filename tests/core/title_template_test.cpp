@@ -136,25 +136,3 @@ TEST(Truncate, DefaultEllipsisIsThreeDots)
 {
     EXPECT_EQ(truncate(QStringLiteral("abcdef"), 5), QStringLiteral("ab..."));
 }
-
-TEST(FileName, LastComponentAfterSeparatorsAndDrive)
-{
-    struct Case {
-        const char16_t* path;
-        const char16_t* name;
-        const char16_t* extension;
-    };
-    const Case cases[] = {
-        {u"C:\\写真\\IMG_0001.JPG", u"IMG_0001.JPG", u".JPG"},
-        {u"D:/a/b.png", u"b.png", u".png"},
-        {u"C:\\x/y\\a.b.c.tif", u"a.b.c.tif", u".tif"},
-        {u"C:a.jpg", u"a.jpg", u".jpg"},
-        {u"..x", u"..x", u""},
-        {u"", u"", u""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(q(c.path).toStdString());
-        EXPECT_EQ(file_name(q(c.path)), q(c.name));
-        EXPECT_EQ(file_extension(q(c.path)), q(c.extension));
-    }
-}

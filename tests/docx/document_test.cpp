@@ -269,6 +269,8 @@ TEST(DocxDocument, PictureNamesSkipThoseTheTemplateHas)
 {
     auto parts = template_parts();
     put_part(parts, QStringLiteral("word/media/zm_image2.png"), QByteArray("\x89PNG\r\n\x1A\n"));
+    // Part names are compared ignoring case.
+    put_part(parts, QStringLiteral("word/media/ZM_Image4.PNG"), QByteArray("\x89PNG\r\n\x1A\n"));
     QTemporaryDir folder;
     auto document = open_parts(parts);
     document->clear_body();
@@ -284,31 +286,95 @@ TEST(DocxDocument, PictureNamesSkipThoseTheTemplateHas)
             EXPECT_TRUE(media.insert(entry.name).second) << entry.name.toStdString();
         }
     }
-    EXPECT_EQ(media, (std::set<QString>{
-                         QStringLiteral("word/media/zm_image1.png"), QStringLiteral("word/media/zm_image2.png"),
-                         QStringLiteral("word/media/zm_image3.png"), QStringLiteral("word/media/zm_image4.png")}));
+    EXPECT_EQ(media,
+              (std::set<QString>{QStringLiteral("word/media/zm_image1.png"), QStringLiteral("word/media/zm_image2.png"),
+                                 QStringLiteral("word/media/zm_image3.png"), QStringLiteral("word/media/ZM_Image4.PNG"),
+                                 QStringLiteral("word/media/zm_image5.png")}));
 }
 
-TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
+// A template holding thousands of such names: each new name is one look-up.
+TEST(DocxDocument, PictureNamesSkipManyTakenNames)
 {
     auto parts = template_parts();
-    put_part(parts, QStringLiteral("word/header1.xml"),
-             R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-             R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
-             R"(<w:p><w:r><w:drawing><wp:inline><wp:docPr id="41" name="logo"/></wp:inline></w:drawing></w:r></w:p>)"
-             R"(</w:hdr>)");
+    for (int n = 1; n <= 1000; ++n)
+        parts.emplace_back(QStringLiteral("word/media/zm_image%1.png").arg(n), QByteArray("x"));
     QTemporaryDir folder;
     auto document = open_parts(parts);
-    document->clear_body();
-    docx::Run run = document->append_paragraph().append_run();
-    const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
-    run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
-    run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+    document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
     const QString path = folder.filePath(QStringLiteral("out.docx"));
     document->save(path);
-    const pugi::xml_document main = saved_main(path);
-    EXPECT_EQ(value(main, "(//wp:docPr)[1]/@id"), "42");
-    EXPECT_EQ(value(main, "(//wp:docPr)[2]/@id"), "43");
+    const auto saved = read_zip(path);
+    ASSERT_EQ(saved.size(), parts.size() + 1);
+    EXPECT_EQ(saved.back().name, QStringLiteral("word/media/zm_image1001.png"));
+}
+
+// The parts that can hold drawings are those the main part relates as
+// headers, footers, footnotes, endnotes and comments, and the main part itself.
+TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const auto drawing = [](const QByteArray& properties) {
+        return R"(<w:p><w:r><w:drawing><wp:inline>)" + properties + R"(</wp:inline></w:drawing></w:r></w:p>)";
+    };
+    const auto part = [](const QByteArray& root, const QByteArray& content) {
+        return "<w:" + root + R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )" +
+               R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)" + content +
+               "</w:" + root + ">";
+    };
+    const struct {
+        const char* what;
+        QString name;        // empty: the main part's body gets `content`
+        QByteArray relation; // empty: not related from the main part
+        QByteArray content;
+        const char* first_id;
+    } cases[] = {
+        {"header", QStringLiteral("word/header1.xml"), "header",
+         part("hdr", drawing(R"(<wp:docPr id="41" name="logo"/>)")), "42"},
+        {"footnotes, other quoting and attribute order", QStringLiteral("word/footnotes.xml"), "footnotes",
+         part("footnotes", drawing(R"(<wp:docPr name="a>b" descr='id="900"' id = '57' />)")), "58"},
+        {"comments, other ids and elements", QStringLiteral("word/comments.xml"), "comments",
+         part("comments", drawing(R"(<wp:docPrX id="999"/><wp:docPr wp14:id="800" id="5"/><w:bookmarkStart )"
+                                  R"(w:id="700"/>)")),
+         "6"},
+        {"an id beyond 32 bits", QStringLiteral("word/footer2.xml"), "footer",
+         part("ftr", drawing(R"(<wp:docPr id="99999999999"/><wp:docPr id="3"/>)")), "4"},
+        {"main part", QString(), "", drawing(R"(<wp:docPr id="7" name="old"/>)"), "8"},
+        {"a part that holds no drawings", QStringLiteral("customXml/item1.xml"), "",
+         part("hdr", drawing(R"(<wp:docPr id="900"/>)")), "1"},
+        {"a header the main part does not relate", QStringLiteral("word/header9.xml"), "",
+         part("hdr", drawing(R"(<wp:docPr id="900"/>)")), "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parts = template_parts();
+        if (c.name.isEmpty()) {
+            QByteArray main = parts[2].second;
+            main.replace("<w:body>", "<w:body>" + c.content);
+            put_part(parts, QStringLiteral("word/document.xml"), main);
+        } else {
+            put_part(parts, c.name, c.content);
+        }
+        if (!c.relation.isEmpty()) {
+            QByteArray rels = std::find_if(parts.begin(), parts.end(), [](const auto& p) {
+                                  return p.first == QStringLiteral("word/_rels/document.xml.rels");
+                              })->second;
+            rels.replace("</Relationships>", R"(<Relationship Id="rId99" Type=")" + rel + c.relation + R"(" Target=")" +
+                                                 c.name.mid(5).toUtf8() + R"("/></Relationships>)");
+            put_part(parts, QStringLiteral("word/_rels/document.xml.rels"), rels);
+        }
+        QTemporaryDir folder;
+        auto document = open_parts(parts);
+        document->clear_body();
+        docx::Run run = document->append_paragraph().append_run();
+        const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+        run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+        run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
+        const QString path = folder.filePath(QStringLiteral("out.docx"));
+        document->save(path);
+        const pugi::xml_document main = saved_main(path);
+        EXPECT_EQ(value(main, "(//wp:docPr)[1]/@id"), c.first_id);
+        EXPECT_EQ(value(main, "(//wp:docPr)[2]/@id"), std::to_string(std::stoll(c.first_id) + 1));
+    }
 }
 
 TEST(DocxDocument, EmptiesTheBodyButKeepsSectionHeadersAndFooters)
@@ -413,6 +479,93 @@ TEST(DocxOpen, TurnsATemplateIntoADocument)
     const auto saved = find_entry(read_zip(path), QStringLiteral("[Content_Types].xml"));
     EXPECT_TRUE(saved->content.contains("wordprocessingml.document.main+xml"));
     EXPECT_FALSE(saved->content.contains("template.main"));
+}
+
+// Parts carried over keep their stored bytes, so a damaged one would pass
+// into the document unnoticed: every part is checked when the package opens.
+TEST(DocxOpen, RefusesAPartWhoseCrcDoesNotMatch)
+{
+    const QByteArray sound = built_template();
+    ASSERT_NE(docx::Document::open(sound), nullptr);
+    for (const char* name : {"word/styles.xml", "word/footer1.xml", "docProps/core.xml", "word/document.xml",
+                             "_rels/.rels", "[Content_Types].xml"}) {
+        SCOPED_TRACE(name);
+        const QByteArray damaged = with_wrong_crc(sound, QString::fromLatin1(name));
+        EXPECT_EQ(error_of([&] { docx::Document::open(damaged); }),
+                  std::string("部品 ") + name + " を読めません: CRC error");
+    }
+}
+
+TEST(DocxOpen, RefusesPartsThatInflateBeyondTheLimits)
+{
+    const auto with_part = [](const QString& name, const QByteArray& content) {
+        auto parts = template_parts();
+        put_part(parts, name, content);
+        return make_zip(parts);
+    };
+    // Two MiB of empty paragraphs deflate to a few kilobytes.
+    QByteArray bomb = template_parts()[2].second;
+    ASSERT_TRUE(bomb.contains("<w:body>"));
+    bomb.replace("<w:body>", "<w:body>" + QByteArray("<w:p/>").repeated(2 * 1024 * 1024 / 6));
+    const QByteArray sound = built_template();
+    const struct {
+        const char* what;
+        QByteArray package;
+        const char* error; // empty: opens
+    } cases[] = {
+        {"XML inflating above 200:1", with_part(QStringLiteral("word/document.xml"), bomb),
+         "部品 word/document.xml は圧縮率が高すぎます。"},
+        {"a picture may inflate so", with_part(QStringLiteral("word/media/blank.bmp"), QByteArray(2 << 20, '\0')), ""},
+        {"XML part stated above 64 MiB", with_stated_size(sound, QStringLiteral("word/footer1.xml"), (64u << 20) + 1),
+         "部品 word/footer1.xml が大きすぎます。"},
+        {"part stated above 512 MiB",
+         with_stated_size(with_part(QStringLiteral("word/media/a.bin"), "a"), QStringLiteral("word/media/a.bin"),
+                          (512u << 20) + 1),
+         "部品 word/media/a.bin が大きすぎます。"},
+        {"parts stated above 1 GiB together",
+         [&] {
+             auto parts = template_parts();
+             put_part(parts, QStringLiteral("word/media/b.bin"), "b");
+             put_part(parts, QStringLiteral("word/media/c.bin"), "c");
+             const QByteArray zip = with_stated_size(make_zip(parts), QStringLiteral("word/media/b.bin"), 512u << 20);
+             return with_stated_size(zip, QStringLiteral("word/media/c.bin"), 512u << 20);
+         }(),
+         "パッケージを展開すると大きすぎます。"},
+        {"more data than stated", with_stated_size(sound, QStringLiteral("word/footer1.xml"), 100),
+         "部品 word/footer1.xml を読めません: 展開した大きさが記録と違います"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(error_of([&] { docx::Document::open(c.package); }), *c.error ? c.error : "(no error)");
+    }
+}
+
+// pugixml frees and copies subtrees recursively; a deep enough body would
+// overflow the stack when it is emptied.
+TEST(DocxOpen, RefusesPartsNestedDeeperThanAThousandLevels)
+{
+    const auto nested = [](int levels) {
+        auto parts = template_parts();
+        QByteArray main = parts[2].second;
+        main.replace("<w:body>", "<w:body>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels));
+        put_part(parts, QStringLiteral("word/document.xml"), main);
+        return make_zip(parts);
+    };
+    const char* too_deep = "部品 word/document.xml の要素の入れ子が深すぎます（1000 段まで）。";
+    // w:document and w:body are two levels. The deepest case stays below
+    // 1 MiB, where the limit on compression ratio does not yet apply.
+    const struct {
+        int levels;
+        const char* error;
+    } cases[] = {{998, "(no error)"}, {999, too_deep}, {140000, too_deep}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        EXPECT_EQ(error_of([&] {
+                      auto document = docx::Document::open(nested(c.levels));
+                      document->clear_body();
+                  }),
+                  c.error);
+    }
 }
 
 TEST(DocxSection, ReadsMeasuresAndRequiresAFinalSection)

@@ -5,6 +5,9 @@
 #include <limits>
 #include <optional>
 
+// The one reading of whole numbers: the input check, the layout and the
+// settings store all read through it (core's QString entry point included).
+// The form alone decides; a value beyond long long reads as the nearest end.
 TEST(SettingsWholeNumber, ReadsTheForms)
 {
     struct Case {
@@ -28,9 +31,12 @@ TEST(SettingsWholeNumber, ReadsTheForms)
          6},                                // U+00A0
         {"\xEF\xBC\x93", 3},                // full-width ３
         {"-\xEF\xBC\x91\xEF\xBC\x90", -10}, // -１０
+        {"-\xEF\xBC\x90\xEF\xBC\x91", -1},  // -０１
         {"9223372036854775807", max},
         {"9223372036854775808", max},
+        {"99999999999999999999", max},
         {"99999999999999999999999", max},
+        {"123456789012345678901234567890", max},
         {"-9223372036854775808", min},
         {"-99999999999999999999999", min},
         {"", std::nullopt},
@@ -42,6 +48,8 @@ TEST(SettingsWholeNumber, ReadsTheForms)
         {"1 2", std::nullopt},
         {"0x10", std::nullopt},
         {"four", std::nullopt},
+        {"max", std::nullopt},
+        {"(\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\xAA\xE3\x81\x97)", std::nullopt}, // (指定なし)
         {"1_000", std::nullopt},
         {"\xD9\xA3", std::nullopt}, // Arabic-Indic three
         {"\xFF"

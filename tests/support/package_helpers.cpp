@@ -1,5 +1,6 @@
 #include "tests/support/package_helpers.h"
 
+#include <tuple>
 #include <zip.h>
 
 #include <QDir>
@@ -33,6 +34,44 @@ QByteArray make_zip(const std::vector<std::pair<QString, QByteArray>>& entries)
     zip_source_free(buffer);
     zip_error_fini(&error);
     return bytes;
+}
+
+QByteArray with_field(QByteArray zip, const QString& name, int local_offset, int central_offset,
+                      const std::function<quint32(quint32)>& change)
+{
+    const auto u16 = [&zip](qsizetype at) { return quint16(quint8(zip[at])) | quint16(quint8(zip[at + 1])) << 8; };
+    const auto patch = [&](qsizetype at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | quint8(zip[at + i]);
+        value = change(value);
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char(value >> (8 * i) & 0xFF);
+    };
+    const QByteArray wanted = name.toUtf8();
+    int patched = 0;
+    for (const auto& [signature, name_length_at, name_at, field_at] :
+         {std::tuple{QByteArray("PK\x03\x04"), 26, 30, local_offset},
+          {QByteArray("PK\x01\x02"), 28, 46, central_offset}}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+            if (zip.mid(at + name_at, u16(at + name_length_at)) == wanted) {
+                patch(at + field_at);
+                ++patched;
+            }
+        }
+    }
+    EXPECT_EQ(patched, 2) << name.toStdString();
+    return zip;
+}
+
+QByteArray with_wrong_crc(const QByteArray& zip, const QString& name)
+{
+    return with_field(zip, name, 14, 16, [](quint32 crc) { return crc ^ 1; });
+}
+
+QByteArray with_stated_size(const QByteArray& zip, const QString& name, quint32 size)
+{
+    return with_field(zip, name, 22, 24, [size](quint32) { return size; });
 }
 
 std::vector<ZipEntry> read_zip_bytes(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -30,6 +31,17 @@ struct ZipEntry {
 
 // A zip with the given entries, in order, deflated.
 QByteArray make_zip(const std::vector<std::pair<QString, QByteArray>>& entries);
+
+// `zip` with one 32-bit field of the entry `name` changed by `change`, in
+// its local header and in its central directory record alike (the field's
+// offset from the start of each record). Fails the test when the entry is not
+// found once in each.
+QByteArray with_field(QByteArray zip, const QString& name, int local_offset, int central_offset,
+                      const std::function<quint32(quint32)>& change);
+// The stored CRC-32 of `name` made wrong; the data stays as it was.
+QByteArray with_wrong_crc(const QByteArray& zip, const QString& name);
+// The stated uncompressed size of `name` replaced.
+QByteArray with_stated_size(const QByteArray& zip, const QString& name, quint32 size);
 
 // Every entry of the zip file at `path`, in order. Fails the test when the
 // file is not a zip.

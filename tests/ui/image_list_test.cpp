@@ -48,6 +48,12 @@ void fill(ImageList& list, const std::string& names, const std::string& selected
 
 } // namespace
 
+TEST(ImageList, ImageExtListHoldsTheFifteenExtensionsInOrder)
+{
+    EXPECT_EQ(image_ext_list(), (QStringList{".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff", ".bmp",
+                                             ".dib", ".heic", ".heif", ".hif", ".avif", ".webp"}));
+}
+
 TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
 {
     struct Case {

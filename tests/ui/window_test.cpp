@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +27,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QUrl>
 
-#include "core/image_prep.h"
 #include "platform/testing/scratch_store.h"
 #include "settings/catalogue.h"
 #include "settings/persistence.h"
@@ -40,6 +44,7 @@ namespace {
 const QString CAMERA = QStringLiteral(TESTDATA_DIR "/photos/camera/");
 const QString PHOTO_A = CAMERA + QStringLiteral("Canon_40D.jpg");
 const QString PHOTO_B = CAMERA + QStringLiteral("Nikon_D70.jpg");
+// Stored lying on its side, with EXIF orientation 6: upright after a quarter turn clockwise.
 const QString PORTRAIT = QStringLiteral(TESTDATA_DIR "/photos/orientation/Portrait_6.jpg");
 
 const QString FIRST_RUN_TEXT =
@@ -84,9 +89,69 @@ public:
     ZumorekaApplication app;
 };
 
-QImage expected_preview(const QString& path)
+// How far apart two pictures of one size are: the largest, over red, green and
+// blue, of the mean absolute difference per pixel, from 0 to 255.
+double mean_difference(const QImage& a, const QImage& b)
 {
-    return load_preview(path, QSize(48, 48)).convertToFormat(QImage::Format_RGB32);
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sums[3] = {0, 0, 0};
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            sums[0] += std::abs(qRed(p) - qRed(q));
+            sums[1] += std::abs(qGreen(p) - qGreen(q));
+            sums[2] += std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return *std::max_element(std::begin(sums), std::end(sums)) / (x.width() * x.height());
+}
+
+QImage turned(const QImage& picture, int quarter_turns)
+{
+    return picture.transformed(QTransform().rotate(90.0 * quarter_turns));
+}
+
+// The preview the user should see, made without the code under test: Qt's own
+// full decoding of the photo, ignoring its EXIF orientation, turned by
+// `quarter_turns` clockwise (the orientation the photo is known to carry) and
+// squeezed to 48×48.
+QImage reference_preview(const QString& path, int quarter_turns)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return turned(reader.read(), quarter_turns)
+        .scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Decoding at a reduced scale and scaling in two steps move colours by a few
+// levels (up to 6.5 for the small, detailed Nikon_D70.jpg); a flat picture or
+// a photo turned the wrong way lies more than 30 away for every photo here.
+constexpr double PREVIEW_TOLERANCE = 10.0;
+
+// Whether `preview` shows the photo at `path`, upright after `quarter_turns`.
+::testing::AssertionResult shows_photo(const QImage& preview, const QString& path, int quarter_turns)
+{
+    const QImage reference = reference_preview(path, quarter_turns);
+    if (reference.isNull())
+        return ::testing::AssertionFailure() << "Qt cannot read " << path.toStdString();
+    if (preview.size() != reference.size())
+        return ::testing::AssertionFailure() << "a preview of " << preview.width() << "x" << preview.height();
+    const double difference = mean_difference(preview, reference);
+    if (difference > PREVIEW_TOLERANCE)
+        return ::testing::AssertionFailure() << "differs by " << difference << " from Qt's own decoding";
+    // The tolerance tells pictures apart for this photo: a flat picture of its
+    // average colour and the photo turned once more both lie outside it.
+    const QImage flat =
+        reference.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).scaled(reference.size());
+    const QImage other_turn = reference_preview(path, quarter_turns + 1);
+    for (const QImage& wrong : {flat, other_turn}) {
+        if (mean_difference(reference, wrong) <= 3 * PREVIEW_TOLERANCE)
+            return ::testing::AssertionFailure() << "the tolerance cannot tell " << path.toStdString() << " apart";
+    }
+    return ::testing::AssertionSuccess() << "differs by " << difference;
 }
 
 // A settings store that already holds a key, so that no first-run box appears.
@@ -330,7 +395,7 @@ TEST_F(WindowTest, CommandLinePathsEnterTheListWithoutAnExistenceTest)
     EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個"));
     EXPECT_TRUE(window.delete_enabled());
     // Drawn before the window first shows, without waiting for the event loop.
-    EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
+    EXPECT_TRUE(shows_photo(window.preview(), PHOTO_B, 0));
 }
 
 TEST_F(WindowTest, ARejectedLastPathLeavesNothingSelectedAndNoPreview)
@@ -353,14 +418,14 @@ TEST_F(WindowTest, ABatchOfInsertsDecodesOnlyTheFinalPreview)
     // Nothing is decoded until the batch is over and the event loop is free.
     EXPECT_TRUE(window.preview().isNull());
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
+    EXPECT_TRUE(shows_photo(window.preview(), PHOTO_B, 0));
 
     // A tall picture previews squeezed to the square, upright.
     window.app.image_list().selection().select(window.app.image_list().model().index(1),
                                                QItemSelectionModel::ClearAndSelect);
     window.app.flush_preview();
     EXPECT_EQ(window.preview().size(), QSize(48, 48));
-    EXPECT_EQ(window.preview(), expected_preview(PORTRAIT));
+    EXPECT_TRUE(shows_photo(window.preview(), PORTRAIT, 1));
 }
 
 TEST_F(WindowTest, APreviewShowsTransparencyAsTheDocumentWill)
@@ -423,7 +488,7 @@ TEST_F(WindowTest, TheUsersSelectionDrivesTheDeleteButtonAndThePreview)
     selection.select(window.app.image_list().model().index(0), QItemSelectionModel::Select);
     EXPECT_TRUE(window.delete_enabled());
     window.app.flush_preview();
-    EXPECT_EQ(window.preview(), expected_preview(PHOTO_A));
+    EXPECT_TRUE(shows_photo(window.preview(), PHOTO_A, 0));
 }
 
 TEST_F(WindowTest, DeletingUpdatesCountButtonAndPreview)
@@ -581,31 +646,35 @@ TEST_F(WindowTest, TheFirstPollRunsWhenTheEventLoopIsIdle)
     EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A, PHOTO_B}));
     EXPECT_EQ(window.selected(), QStringList({PHOTO_B}));
     window.app.flush_preview();
-    EXPECT_EQ(window.preview(), expected_preview(PHOTO_B));
+    EXPECT_TRUE(shows_photo(window.preview(), PHOTO_B, 0));
 }
 
-TEST_F(WindowTest, IconIsLookedForInThreePlacesAndAnyFailureIgnored)
+TEST_F(WindowTest, IconIsLookedForInFourPlacesAndAnyFailureIgnored)
 {
-    enum Where { nowhere, start_dir, start_data, exe_data, broken_in_start_dir };
+    enum Where { nowhere, start_dir, start_data, exe_data, installed, broken_in_start_dir };
     struct Case {
         Where where;
         bool icon;
     };
-    const Case cases[] = {
-        {nowhere, false}, {start_dir, true}, {start_data, true}, {exe_data, true}, {broken_in_start_dir, false}};
+    const Case cases[] = {{nowhere, false}, {start_dir, true}, {start_data, true},
+                          {exe_data, true}, {installed, true}, {broken_in_start_dir, false}};
     const QString icon_file = QStringLiteral(SOURCE_DIR "/data/ZM.ico");
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.where));
         QTemporaryDir start;
         QTemporaryDir exe;
         QDir().mkpath(start.filePath("data"));
-        QDir().mkpath(exe.filePath("data"));
+        // The program stands in <prefix>/bin; an installed one keeps its icon in <prefix>/share/zumoreka.
+        QDir().mkpath(exe.filePath("bin/data"));
+        QDir().mkpath(exe.filePath("share/zumoreka"));
         if (c.where == start_dir)
             QFile::copy(icon_file, start.filePath("ZM.ico"));
         if (c.where == start_data)
             QFile::copy(icon_file, start.filePath("data/ZM.ico"));
         if (c.where == exe_data)
-            QFile::copy(icon_file, exe.filePath("data/ZM.ico"));
+            QFile::copy(icon_file, exe.filePath("bin/data/ZM.ico"));
+        if (c.where == installed)
+            QFile::copy(icon_file, exe.filePath("share/zumoreka/ZM.ico"));
         if (c.where == broken_in_start_dir) {
             QFile broken(start.filePath("ZM.ico"));
             ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -613,7 +682,7 @@ TEST_F(WindowTest, IconIsLookedForInThreePlacesAndAnyFailureIgnored)
         }
         GenerationPlaces places;
         places.start_dir = start.path();
-        places.executable_dir = exe.path();
+        places.executable_dir = exe.filePath("bin");
         Window window(store, {}, places);
         EXPECT_EQ(!window.root.windowIcon().isNull(), c.icon);
         if (c.icon) {
@@ -747,7 +816,7 @@ TEST(WindowFirstRun, ShowsTheIntroductionOnceTheContentIsInPlaceUntilTheKeyExist
         EXPECT_EQ(boxes[0].text, FIRST_RUN_TEXT);
         EXPECT_TRUE(boxes[0].over_visible_window);
         EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
-        EXPECT_EQ(window.preview(), expected_preview(PHOTO_A));
+        EXPECT_TRUE(shows_photo(window.preview(), PHOTO_A, 0));
         window.app.commandExit();
     }
     EXPECT_FALSE(store.exists());
@@ -830,8 +899,8 @@ TEST_F(WindowTest, GenerateWritesTheDocumentShowsSuccessAndSavesTheSettings)
 
     const QStringList written = QDir(run.desktop.path()).entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(written[0].endsWith(QStringLiteral(".docx")));
-    EXPECT_TRUE(written[0].startsWith(QStringLiteral("写真一覧-")));
+    // The name carries the last picture's time: Nikon_D70.jpg's EXIF says it was taken on 15 March 2008.
+    EXPECT_EQ(written[0], QStringLiteral("写真一覧-2008.03.15.docx"));
     EXPECT_EQ(pictures_in(run.desktop.filePath(written[0])), 2);
     const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -884,14 +953,16 @@ TEST_F(WindowTest, GenerateReportsFailuresInBoxesAndSavesNothing)
         EXPECT_EQ(next.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("2"));
     }
 
-    // A picture that cannot be read ends the run with the reader's text.
+    // A picture that cannot be read ends the run with a text that names it.
     RunPlaces run;
     Window window(store, {PHOTO_A, missing}, run.places);
     window.app.commandOK();
     const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("ERROR: ズモレカ"));
-    EXPECT_TRUE(boxes[0].text.contains(missing)) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("「missing.jpg」（2 枚目）: ファイル「%1」の日時を読めません。ファイルが見つかりません。")
+                  .arg(missing));
     EXPECT_TRUE(QDir(run.desktop.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
 }

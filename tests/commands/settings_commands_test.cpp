@@ -1,11 +1,10 @@
-#include "settings/commands.h"
+#include "commands/settings_commands.h"
 
 #include "core/errors.h"
 #include "core/sheet_layout.h"
 #include "core/text.h"
 #include "platform/testing/scratch_store.h"
 #include "settings/persistence.h"
-#include "settings/whole_number.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,7 @@ std::string error_box(const QString& title, const QString& text)
 
 // The window, as the commands see it: fourteen combo texts, the image list
 // and the boxes shown, in order.
-class FakeView final : public CommandView {
+class FakeView final : public SettingsForm, public GenerationUi {
 public:
     std::array<QString, SETTING_COUNT> combos;
     QStringList files;
@@ -88,7 +87,10 @@ struct Rig {
     Settings settings = settings::builtin_settings();
     FakeView view;
     FakeGeneration generation;
-    SettingsCommands commands{settings, scratch.store(), view,
+    SettingsCommands commands{settings,
+                              scratch.store(),
+                              view,
+                              view,
                               GenerationPlaces{QStringLiteral("C:/start"), QStringLiteral("C:/bin"), {}, {}},
                               generation.function()};
 
@@ -410,7 +412,7 @@ TEST(CommandResetSettings, FailedSaveStillShowsTheBox)
     s.gyousuu.value = "9";
     FakeView view;
     FakeGeneration generation;
-    SettingsCommands commands(s, store, view, {}, generation.function());
+    SettingsCommands commands(s, store, view, view, {}, generation.function());
     commands.commandResetSettings();
     EXPECT_EQ(s, settings::builtin_settings());
     EXPECT_EQ(view.boxes, std::vector<std::string>{
@@ -441,18 +443,4 @@ TEST(NospecIfEmpty, TrimsOrGivesNospec)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(NOSPEC_if_empty(QString::fromUtf16(text)), expected);
-}
-
-// The count of a stored list and the generate command's check read whole
-// numbers alike.
-TEST(WholeNumberReading, StoreAndCheckAgree)
-{
-    const char16_t* texts[] = {
-        u"0",   u"007", u"-3",  u"+4", u"３",  u"\u30005 ",  u"123456789012345678901234567890", u"", u" ", u"+",
-        u"1.5", u"1 2", u"max", u"٣",  u"0x1", u"(指定なし)"};
-    for (const char16_t* t : texts) {
-        const QString text = QString::fromUtf16(t);
-        EXPECT_EQ(settings::read_whole_number(text.toStdString()).has_value(), is_whole_number(text))
-            << text.toStdString();
-    }
 }

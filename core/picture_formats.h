@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <span>
+
+// The picture formats the program takes, in one table: which extensions name
+// each, how its bytes are recognised and decoded, and which format its
+// prepared copy gets. The image list's extension rule, the file dialog's
+// pattern list and the choice of the copy's encoder all read this table, so a
+// new format is one more row.
+
+// The format a prepared copy is written in.
+enum class CopyFormat { jpeg, png, gif, tiff, bmp };
+
+// What decodes a format's bytes: TurboJPEG, Qt's image readers, or libheif
+// (decode_heif).
+enum class Decoder { turbojpeg, qt, heif };
+
+struct PictureFormat {
+    QStringView name; // as users know it
+    // Lower case, with the dot, in the order the file dialog lists them;
+    // unused places stay empty.
+    std::array<QStringView, 4> extensions;
+    // True when a file's first bytes are this format's (its signature).
+    bool (*holds)(const QByteArray& head);
+    Decoder decoder;
+    // The copy of a picture without alpha, and of one with alpha. A copy
+    // format that keeps no alpha gets the picture composited onto white.
+    CopyFormat copy;
+    CopyFormat copy_with_alpha;
+};
+
+// Every row, in the order of the file dialog's pattern list.
+std::span<const PictureFormat> picture_formats();
+
+// The row that names `lower_extension` (".jpg", ".dib", ...); null when none
+// does. The extension is compared exactly: lower-case it first.
+const PictureFormat* format_for_extension(QStringView lower_extension);
+
+// The row whose signature starts `data`; null when none matches (Qt may still
+// read such bytes as another format).
+const PictureFormat* format_of_content(const QByteArray& data);
+
+// Every accepted extension, lower case with its dot, in table order.
+QStringList accepted_extensions();
+
+// The file dialog's pattern list: "*.jpg;*.jpeg;...;*.dib".
+QString dialog_patterns();
+
+// False for the formats whose copies keep no alpha (JPEG, BMP, GIF here).
+bool keeps_alpha(CopyFormat format);
+
+// True when the lower-cased extension of `path` (file_extension: the last "."
+// of its final component and what follows; none for ".png" alone) names a
+// row of the table.
+bool is_accepted_image(const QString& path);
