@@ -397,18 +397,14 @@ void ZumorekaApplication::dropEvent(QDropEvent* event)
 
 void ZumorekaApplication::insert(const QString& path)
 {
-    changing_list_ = true;
-    image_list_.insert(path);
-    changing_list_ = false;
+    change_list([&] { image_list_.insert(path); });
     update_count();
 }
 
 void ZumorekaApplication::add_paths(const QStringList& paths)
 {
     const bool folder = std::any_of(paths.begin(), paths.end(), is_folder);
-    changing_list_ = true;
-    const int added = image_list_.append(expand_paths(paths, is_accepted_image));
-    changing_list_ = false;
+    const int added = change_list([&] { return image_list_.append(expand_paths(paths, is_accepted_image)); });
     update_count();
     if (folder)
         label_17->setText(image_list_.total_number_with_added(added));
@@ -476,24 +472,18 @@ void ZumorekaApplication::commandAddFiles()
 
 void ZumorekaApplication::commandDeleteItems()
 {
-    changing_list_ = true;
-    image_list_.delete_selected();
-    changing_list_ = false;
+    change_list([&] { image_list_.delete_selected(); });
     update_count();
 }
 
 void ZumorekaApplication::commandMoveUp()
 {
-    changing_list_ = true;
-    image_list_.move_up();
-    changing_list_ = false;
+    change_list([&] { image_list_.move_up(); });
 }
 
 void ZumorekaApplication::commandMoveDown()
 {
-    changing_list_ = true;
-    image_list_.move_down();
-    changing_list_ = false;
+    change_list([&] { image_list_.move_down(); });
 }
 
 void ZumorekaApplication::commandAddFolder()
@@ -507,25 +497,19 @@ void ZumorekaApplication::commandAddFolder()
 void ZumorekaApplication::commandSortByTime()
 {
     const QString datetime_type = combo_text(catalogue_index_of("combobox_14"));
-    changing_list_ = true;
-    image_list_.reorder(order_by_time(image_list_.file_list(), datetime_type));
-    changing_list_ = false;
+    change_list([&] { image_list_.reorder(order_by_time(image_list_.file_list(), datetime_type)); });
     list_reordered();
 }
 
 void ZumorekaApplication::commandSortByName()
 {
-    changing_list_ = true;
-    image_list_.reorder(order_by_name(image_list_.file_list()));
-    changing_list_ = false;
+    change_list([&] { image_list_.reorder(order_by_name(image_list_.file_list())); });
     list_reordered();
 }
 
 void ZumorekaApplication::commandReverse()
 {
-    changing_list_ = true;
-    image_list_.reverse();
-    changing_list_ = false;
+    change_list([&] { image_list_.reverse(); });
     list_reordered();
 }
 

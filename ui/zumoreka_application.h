@@ -130,6 +130,17 @@ private:
     // Selection changes made by the list operations themselves do not count
     // as the user's; each operation refreshes where it should.
     bool changing_list_ = false;
+    // Runs `change` (a list operation) with changing_list_ set, and clears it
+    // again however `change` ends.
+    template <class Change> auto change_list(Change change)
+    {
+        changing_list_ = true;
+        const struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{changing_list_};
+        return change();
+    }
 
     std::array<QComboBox*, settings::SETTING_COUNT> combos_{}; // by catalogue index
     QLabel* label_17 = nullptr;                                // the count
