@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "commands/generate_command.h"
+#include "core/folder_paths.h"
 #include "core/generate.h"
 #include "core/page_preview.h"
+#include "core/picture_formats.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -56,6 +58,7 @@ QString usage()
                "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
                "\n"
                "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
+               "IMAGE にフォルダーを指定すると、その中とサブフォルダーの画像ファイルを名前順に並べます。\n"
                "\n"
                "  --defaults         保存された設定ではなく、初期設定から始める\n"
                "  --set NAME=VALUE   設定 NAME（下記）に VALUE を使う。繰り返し指定できる\n"
@@ -266,9 +269,11 @@ int main(int argc, char* argv[])
     if (!options.output_dir.isEmpty())
         places.output_dir = QDir(options.output_dir).absolutePath();
 
+    // A folder stands for the accepted pictures inside it, as in the window.
+    const QStringList images = expand_paths(options.images, is_accepted_image);
     // The window's generate command without the window: no combo boxes to
     // tidy and no save of the settings afterwards.
-    ConsoleUi console(platform::stderr_is_terminal(), options.images);
+    ConsoleUi console(platform::stderr_is_terminal(), images);
     QStringList pages;
     GenerateFunction generate = default_generate();
     if (!options.preview_dir.isEmpty()) {
@@ -280,7 +285,7 @@ int main(int argc, char* argv[])
         };
     }
     GenerateCommand command(current, console, places, generate);
-    switch (command.check_and_run(options.images)) {
+    switch (command.check_and_run(images)) {
     case GenerateCommand::Outcome::not_checked:
         return EXIT_FAILED_CHECK;
     case GenerateCommand::Outcome::template_missing:

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -27,6 +28,8 @@ namespace {
 // A 9.1-megapixel JPEG (4608×1976), and the camera photos beside the large ones.
 const QString LARGE_PHOTO = QStringLiteral(BENCH_PHOTOS "/HMD_Nokia_8.3_5G.jpg");
 const QString CAMERA = QStringLiteral(BENCH_PHOTOS "/../camera");
+// The folder of the HEIC/HEIF, AVIF and WebP samples.
+const QString MODERN = QStringLiteral(BENCH_PHOTOS "/../../modern/");
 
 void preview_of_a_large_photo(benchmark::State& state)
 {
@@ -69,6 +72,77 @@ void two_hundred_photos_in_one_batch(benchmark::State& state)
     }
 }
 BENCHMARK(two_hundred_photos_in_one_batch)->Unit(benchmark::kMillisecond);
+
+// A window over settings of its own, shown, with an empty list.
+struct BenchWindow {
+    BenchWindow()
+        : store(platform::settings_store_at(folder.filePath(QStringLiteral("Velmoria")).toStdString(), "Zumoreka"))
+    {
+        settings::create_settings_key(*store);
+        window = std::make_unique<ZumorekaApplication>(root, *store, GenerationPlaces{}, QStringList{});
+        root.show();
+        QApplication::processEvents();
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<platform::SettingsStore> store;
+    QWidget root;
+    std::unique_ptr<ZumorekaApplication> window;
+};
+
+// A folder of 5000 files in 10 subfolders, 4000 of them pictures by name (empty
+// files: listing reads no picture), added through the window as a drop is.
+// Goal: under 1 s with a warm cache.
+void folder_of_five_thousand_files(benchmark::State& state)
+{
+    QTemporaryDir photos;
+    for (int folder = 0; folder < 10; ++folder) {
+        const QString dir = photos.filePath(QStringLiteral("day %1").arg(folder));
+        QDir().mkpath(dir);
+        for (int i = 0; i < 500; ++i) {
+            QFile file(dir + QStringLiteral("/IMG_%1.%2").arg(i).arg(i % 5 == 4 ? "txt" : (i % 2 ? "JPG" : "heic")));
+            file.open(QIODevice::WriteOnly);
+        }
+    }
+    BenchWindow bench;
+    for (auto _ : state) {
+        bench.window->dnd_notify({photos.path()});
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        if (bench.window->image_list().count() != 4000)
+            state.SkipWithError("not 4000 entries");
+        bench.window->image_list().model().setStringList({});
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(folder_of_five_thousand_files)->Unit(benchmark::kMillisecond);
+
+// 500 photos with EXIF (the camera photos and the modern samples in turn),
+// sorted by capture time through the window's command, from reversed order.
+// Goal: under 1 s with a warm cache.
+void sort_five_hundred_photos_by_capture_time(benchmark::State& state)
+{
+    QStringList photos;
+    for (const QFileInfo& info : QDir(CAMERA).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        photos.append(info.filePath());
+    for (const char* kind : {"heic", "avif", "webp"})
+        for (const QFileInfo& info : QDir(MODERN + QLatin1String(kind)).entryInfoList(QDir::Files, QDir::Name))
+            photos.append(info.filePath());
+    QStringList batch;
+    while (batch.size() < 500)
+        batch.append(photos.at(batch.size() % photos.size()));
+    BenchWindow bench;
+    bench.window->dnd_notify(batch);
+    for (auto _ : state) {
+        bench.window->commandSortByTime();
+
+        state.PauseTiming();
+        bench.window->commandReverse();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(sort_five_hundred_photos_by_capture_time)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@ set(CMAKE_AUTOMOC OFF)
 
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # Only to quiet the messages of the shared libtiff that Qt's TIFF reader loads. A Windows build's
 # TIFF plugin carries its own copy of libtiff, and its window program has no console to keep clean.

@@ -2,4 +2,6 @@
 
 #include <utility>
 
-Failure::Failure(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
+Failure::Failure(QString text) : text_(std::move(text)), utf8_(text_.toUtf8())
+{
+}

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -271,8 +270,7 @@ void Generation::walk()
     for (long long i = 0; i < total; ++i) {
         const QString& source = file_list_[i];
         std::optional<ExifInfo> exif;
-        the_time_ =
-            picture_turn(source, i, [&] { return picture_time(source, values_.datetime_type, clock_, exif); });
+        the_time_ = picture_turn(source, i, [&] { return picture_time(source, values_.datetime_type, clock_, exif); });
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);

@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "core/errors.h"
+#include "core/heif_decode.h"
 #include "core/image_guards.h"
 
 namespace {
@@ -345,6 +346,31 @@ QByteArray encode_gif(const QImage& source)
     return out;
 }
 
+// `image` (RGB888 or Grayscale8) at `half` its size, each pixel the mean of
+// the 2×2 pixels it stands for. Unlike Qt's smooth scaling, which works on a
+// 32-bit copy of the whole picture, this needs no memory beyond the result:
+// a 200-megapixel photo would otherwise take 800 MB more.
+QImage halve_by_boxes(const QImage& image, QSize half)
+{
+    QImage out(half, image.format());
+    if (out.isNull())
+        throw out_of_memory(half);
+    const int channels = image.format() == QImage::Format_RGB888 ? 3 : 1;
+    for (int y = 0; y < half.height(); ++y) {
+        const uchar* top = image.constScanLine(2 * y);
+        const uchar* bottom = image.constScanLine(2 * y + 1);
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < half.width(); ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int left = 2 * x * channels + c;
+                const int right = left + channels;
+                line[x * channels + c] = uchar((top[left] + top[right] + bottom[left] + bottom[right] + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha)
@@ -376,6 +402,8 @@ QImage decode_image(const QByteArray& data, QSize at_least)
     const PictureFormat* format = format_of_content(data);
     if (format && format->decoder == Decoder::turbojpeg)
         return decode_jpeg(data, at_least);
+    if (format && format->decoder == Decoder::heif)
+        return decode_heif(data, at_least);
     return decode_with_qt(data, at_least, false);
 }
 
@@ -425,10 +453,12 @@ QImage halve(const QImage& image)
                           .arg(copy_size_limit)
                           .arg(image.width())
                           .arg(image.height()));
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB888 || format == QImage::Format_Grayscale8)
+        return halve_by_boxes(image, half);
     QImage out = image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Qt's smooth scaling works in 32 bits a pixel; grey and 24-bit pictures
     // go back to their own format so that the copy keeps its kind.
-    const QImage::Format format = image.format();
     if (!out.isNull() && out.format() != format &&
         (format == QImage::Format_Grayscale8 || format == QImage::Format_RGB888))
         out = std::move(out).convertToFormat(format);

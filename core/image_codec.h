@@ -44,7 +44,8 @@ void check_declared_size(QSize size, qint64 data_bytes, bool jpeg);
 
 // Decodes the first frame or page of an image file held in `data`, as
 // whatever format its bytes are, with the decoder the table of picture
-// formats names for them (Qt's readers for bytes the table does not know). With a valid `at_least`, a JPEG is decoded
+// formats names for them (Qt's readers for bytes the table does not know;
+// HEIF and AVIF: see decode_heif). With a valid `at_least`, a JPEG is decoded
 // at the smallest of TurboJPEG's reduced scales whose size covers `at_least`
 // in both directions (the full size when none does); other formats are
 // decoded at full size. The result is Format_RGB888 or Format_Grayscale8 for

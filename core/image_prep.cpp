@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include "core/errors.h"
+#include "core/heif_decode.h"
 #include "core/image_codec.h"
 #include "core/image_guards.h"
+#include "core/modern_formats.h"
 #include "core/paths.h"
+#include "core/picture_formats.h"
 
 namespace {
 
@@ -39,6 +43,18 @@ long exif_number(const Exiv2::Exifdatum& datum)
 #endif
 }
 
+ExifInfo exif_facts(const Exiv2::ExifData& exif)
+{
+    ExifInfo info;
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation != exif.end() && orientation->count() > 0)
+        info.orientation = int(exif_number(*orientation));
+    const auto taken = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+    if (taken != exif.end() && taken->count() > 0)
+        info.date_time_original = QString::fromStdString(taken->toString()).trimmed();
+    return info;
+}
+
 QByteArray encode_copy(const QImage& picture, std::optional<CopyFormat> format, const QString& lower_extension)
 {
     if (format)
@@ -54,29 +70,42 @@ ExifInfo read_exif(const QByteArray& file_data)
 {
     // Exiv2 reports oddities of real files on stderr; they are not ours to show.
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    ExifInfo info;
     try {
+        if (looks_like_heif(file_data)) {
+            const std::optional<QByteArray> tiff = heif_exif(file_data);
+            if (!tiff)
+                return {};
+            Exiv2::ExifData exif;
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff->constData()),
+                                      uint32_t(tiff->size()));
+            ExifInfo info = exif_facts(exif);
+            // libheif has turned the picture by the container's own transforms
+            // already; phones state the same turn again in EXIF.
+            info.orientation.reset();
+            return info;
+        }
         auto image =
             Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file_data.constData()), file_data.size());
         if (!image.get())
             return {};
         image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != exif.end() && orientation->count() > 0)
-            info.orientation = int(exif_number(*orientation));
-        const auto taken = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
-        if (taken != exif.end() && taken->count() > 0)
-            info.date_time_original = QString::fromStdString(taken->toString()).trimmed();
+        return exif_facts(image->exifData());
     } catch (...) {
         // Any failure to read EXIF counts as no EXIF.
         return {};
     }
-    return info;
 }
 
 ExifInfo read_exif_file(const QString& path)
 {
+    // Mapped rather than read: the metadata is a small part of a large photo,
+    // and sorting a list reads the EXIF of every entry. The checks of a
+    // source file hold here too: a regular file, of a size that may be read.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > max_source_bytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    if (uchar* mapped = file.map(0, file.size()))
+        return read_exif(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size())));
     try {
         return read_exif(read_source_file(path));
     } catch (const Failure&) {
@@ -96,7 +125,12 @@ QString prepare_copy(const QString& filename, const ExifInfo* known_exif)
 
     QImage picture = decode_image(data);
     data = QByteArray();
-    const std::optional<CopyFormat> format = copy_format_for(extension, picture.hasAlphaChannel());
+    const std::optional<CopyFormat> format = copy_format_of(extension, picture);
+    // A format the document cannot show is copied as another one, named so.
+    const QString copy_name_extension =
+        format && format_for_extension(copy_extension(*format)) != format_for_extension(extension)
+            ? copy_extension(*format)
+            : extension;
     picture = turn_upright(std::move(picture), exif.orientation);
     if (format && !keeps_alpha(*format))
         picture = flatten_onto_white(std::move(picture));
@@ -110,7 +144,7 @@ QString prepare_copy(const QString& filename, const ExifInfo* known_exif)
         encoded = encode_copy(picture, format, extension);
     }
     picture = QImage();
-    return write_temporary_copy(encoded, extension);
+    return write_temporary_copy(encoded, copy_name_extension);
 }
 
 } // namespace

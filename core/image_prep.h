@@ -13,7 +13,8 @@ struct ExifInfo {
     std::optional<QString> date_time_original; // tag 36867, as stored ("2023:07:15 09:30:00")
 };
 
-// Reads EXIF from a file's bytes. Never throws.
+// Reads EXIF from a file's bytes. Never throws. For HEIF and AVIF, whose
+// container turns the picture upright itself, the orientation stays empty.
 ExifInfo read_exif(const QByteArray& file_data);
 
 // Reads EXIF from the file at `path`. Never throws; an unreadable file has no EXIF.
@@ -21,7 +22,8 @@ ExifInfo read_exif_file(const QString& path);
 
 // Makes the prepared copy of the image at `filename`: the first frame or page,
 // turned upright by its EXIF orientation (3, 6, 8), freshly encoded in the
-// format that the lower-cased extension names, halved until the file holds at
+// format that the lower-cased extension names (HEIC/HEIF/AVIF/WebP: JPEG, or
+// PNG when the picture is transparent, named ".jpg"/".png"), halved until the file holds at
 // most 1048576 bytes. Returns the copy's path: a new file in the temporary
 // folder, owned by the caller, who deletes it. Throws Failure with the
 // library's text when the source cannot be read or the copy cannot be made;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/heif_decode.h"
+#include "core/paths.h"
+
 namespace {
 
 bool starts_with(const QByteArray& head, std::string_view magic)
@@ -39,6 +42,12 @@ bool is_bmp(const QByteArray& head)
     return starts_with(head, "BM");
 }
 
+// A RIFF container of the "WEBP" form.
+bool is_webp(const QByteArray& head)
+{
+    return starts_with(head, "RIFF") && head.mid(8, 4) == "WEBP";
+}
+
 using enum CopyFormat;
 using enum Decoder;
 
@@ -48,6 +57,12 @@ constexpr PictureFormat FORMATS[] = {
     {u"GIF", {u".gif"}, is_gif, qt, "gif", gif, gif},
     {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, "tiff", tiff, tiff},
     {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, "bmp", bmp, bmp},
+    // The formats that phones and the web hand out today. Word and LibreOffice
+    // show none of them, so a copy is a JPEG, or a PNG where the picture is
+    // transparent somewhere. AVIF is a HEIF file of AV1 pictures: one check of
+    // the container's brands, one decoder.
+    {u"HEIF/AVIF", {u".heic", u".heif", u".hif", u".avif"}, looks_like_heif, Decoder::heif, "", jpeg, png},
+    {u"WebP", {u".webp"}, is_webp, qt, "webp", jpeg, png},
 };
 
 } // namespace
@@ -100,4 +115,9 @@ QString dialog_patterns()
 bool keeps_alpha(CopyFormat format)
 {
     return format == CopyFormat::png || format == CopyFormat::tiff;
+}
+
+bool is_accepted_image(const QString& path)
+{
+    return format_for_extension(file_extension(path).toLower()) != nullptr;
 }

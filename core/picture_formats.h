@@ -16,8 +16,9 @@
 // The format a prepared copy is written in.
 enum class CopyFormat { jpeg, png, gif, tiff, bmp };
 
-// What decodes a format's bytes: TurboJPEG, or Qt's image readers.
-enum class Decoder { turbojpeg, qt };
+// What decodes a format's bytes: TurboJPEG, Qt's image readers, or libheif
+// (decode_heif).
+enum class Decoder { turbojpeg, qt, heif };
 
 struct PictureFormat {
     QStringView name; // as users know it
@@ -55,3 +56,8 @@ QString dialog_patterns();
 
 // False for the formats whose copies keep no alpha (JPEG, BMP, GIF here).
 bool keeps_alpha(CopyFormat format);
+
+// True when the lower-cased extension of `path` (file_extension: the last "."
+// of its final component and what follows; none for ".png" alone) names a
+// row of the table.
+bool is_accepted_image(const QString& path);

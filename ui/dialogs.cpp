@@ -42,6 +42,19 @@ QStringList Dialogs::open_file_names(QWidget* parent, const QString& title, cons
     return QFileDialog::getOpenFileNames(parent, title, folder, filters.join(QStringLiteral(";;")));
 }
 
+QString Dialogs::existing_directory(QWidget* parent, const QString& title, const QString& folder)
+{
+    if (answering) {
+        file_requests.push_back({title, folder, {}});
+        if (next_file_names.empty())
+            return {};
+        const QStringList answer = next_file_names.front();
+        next_file_names.pop_front();
+        return answer.value(0);
+    }
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
 void Dialogs::answer_in_tests(bool on)
 {
     answering = on;

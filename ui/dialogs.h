@@ -36,6 +36,11 @@ public:
     static QStringList open_file_names(QWidget* parent, const QString& title, const QString& folder,
                                        const QStringList& filters);
 
+    // A folder dialog. Returns the chosen folder; empty when it was cancelled.
+    // In tests it is answered and recorded like a file dialog (no filters),
+    // with the first path of the queued answer.
+    static QString existing_directory(QWidget* parent, const QString& title, const QString& folder);
+
     // Test seam. While answering is on, no dialog is shown: boxes are recorded
     // and file dialogs return the queued answers in turn (cancelled when none
     // is left) and are recorded as well.

@@ -25,7 +25,8 @@ void DropQueue::add(const QMimeData& data)
         if (!url.isLocalFile())
             continue;
         const QString path = QDir::toNativeSeparators(url.toLocalFile());
-        if (QFileInfo(path).isFile())
+        // A folder stands for the pictures inside it; the receiver expands it.
+        if (const QFileInfo info(path); info.isFile() || info.isDir())
             dropped_.append(path);
     }
 }

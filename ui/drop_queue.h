@@ -25,8 +25,8 @@ public:
     static bool offers_files(const QMimeData& data);
 
     // Queues, in order, each local path of `data` (with the platform's
-    // separators) that names an existing regular file at this moment; folders,
-    // missing files and other locations are skipped without a message.
+    // separators) that names an existing regular file or folder at this
+    // moment; missing files and other locations are skipped without a message.
     void add(const QMimeData& data);
 
     // Schedules the first poll for when the event loop is next idle.

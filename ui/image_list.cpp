@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-#include "core/paths.h"
 #include "core/picture_formats.h"
 
 const QStringList& image_ext_list()
 {
     static const QStringList list = accepted_extensions();
     return list;
-}
-
-bool is_accepted_image(const QString& path)
-{
-    return format_for_extension(file_extension(path).toLower()) != nullptr;
 }
 
 ImageList::ImageList() : selection_(&model_)
@@ -40,6 +34,81 @@ bool ImageList::insert(const QString& path)
     model_.setData(index, path);
     selection_.select(index, QItemSelectionModel::ClearAndSelect);
     return true;
+}
+
+int ImageList::append(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return 0;
+    selection_.clearSelection();
+    QStringList accepted;
+    for (const QString& path : paths) {
+        if (is_accepted_image(path))
+            accepted << path;
+    }
+    if (accepted.isEmpty())
+        return 0;
+    QStringList all = model_.stringList();
+    all += accepted;
+    model_.setStringList(all);
+    // A path turned away last leaves nothing selected, as its insert would.
+    if (is_accepted_image(paths.last()))
+        selection_.select(model_.index(int(all.size()) - 1), QItemSelectionModel::ClearAndSelect);
+    return int(accepted.size());
+}
+
+void ImageList::reorder(const std::vector<qsizetype>& order)
+{
+    const QStringList before = model_.stringList();
+    if (order.size() != size_t(before.size()))
+        return;
+    std::vector<bool> selected(order.size(), false);
+    for (int row : selected_rows())
+        selected[size_t(row)] = true;
+    QStringList after;
+    after.reserve(before.size());
+    std::vector<int> rows;
+    for (size_t i = 0; i < order.size(); ++i) {
+        after << before.at(order[i]);
+        if (selected[size_t(order[i])])
+            rows.push_back(int(i));
+    }
+    model_.setStringList(after);
+    select_rows(rows);
+}
+
+void ImageList::reverse()
+{
+    std::vector<qsizetype> order(static_cast<size_t>(count()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(order.size() - 1 - i);
+    reorder(order);
+}
+
+void ImageList::move_selected_to(int row)
+{
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty())
+        return;
+    row = std::clamp(row, 0, count());
+    std::vector<bool> selected(size_t(count()), false);
+    for (int r : rows)
+        selected[size_t(r)] = true;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(count()));
+    auto put_moved = [&] {
+        for (int r : rows)
+            order.push_back(r);
+    };
+    for (int r = 0; r < count(); ++r) {
+        if (r == row)
+            put_moved();
+        if (!selected[size_t(r)])
+            order.push_back(r);
+    }
+    if (row >= count())
+        put_moved();
+    reorder(order);
 }
 
 void ImageList::delete_selected()
@@ -80,6 +149,11 @@ QString ImageList::total_number() const
     if (model_.rowCount() == 0)
         return {};
     return QStringLiteral("全部で%1個").arg(model_.rowCount());
+}
+
+QString ImageList::total_number_with_added(int added) const
+{
+    return total_number() + QStringLiteral("（%1個追加）").arg(added);
 }
 
 void ImageList::swap_rows(int a, int b)

@@ -6,14 +6,12 @@
 #include <QStringListModel>
 #include <vector>
 
-// The accepted extensions, lower case with their dot: those of the table of
-// picture formats, in its order.
-const QStringList& image_ext_list();
+#include "core/picture_formats.h"
 
-// True when the lower-cased extension of `path` (file_extension: the last "." of
-// its final component and what follows; none for ".png" alone) names a format
-// of the table of picture formats, that is, is in image_ext_list().
-bool is_accepted_image(const QString& path);
+// The accepted extensions, lower case with their dot: those of the table of
+// picture formats, in its order. is_accepted_image (core/picture_formats.h)
+// tells whether a path has one of them.
+const QStringList& image_ext_list();
 
 // The ordered image paths of the window, with the user's selection. Entries are
 // kept exactly as given; the same path may stand several times. A list view
@@ -36,6 +34,26 @@ public:
     // extension is accepted. Returns whether it was appended.
     bool insert(const QString& path);
 
+    // Appends the accepted ones of `paths` in their order, at once, with the
+    // selection that inserting them one by one leaves: the last entry alone
+    // when the last path was accepted, none otherwise. Returns how many were
+    // appended.
+    int append(const QStringList& paths);
+
+    // Puts the entries in the order `order` gives (entry i of `order` is the
+    // present row of the entry that goes to row i; a permutation of all rows).
+    // The selected entries stay selected at their new places.
+    void reorder(const std::vector<qsizetype>& order);
+
+    // Reverses the order of all entries; the selection moves along.
+    void reverse();
+
+    // Moves the selected entries, in their order, to stand together before the
+    // entry now at `row` (after the last entry when `row` is count()), as a
+    // drag within the list does. They stay selected. Nothing moves when
+    // nothing is selected.
+    void move_selected_to(int row);
+
     // Removes the selected entries; nothing is selected afterwards.
     void delete_selected();
 
@@ -47,6 +65,10 @@ public:
 
     // "全部で" + count + "個"; empty for an empty list.
     QString total_number() const;
+
+    // total_number() followed by how many entries one addition brought, as
+    // "（N個追加）".
+    QString total_number_with_added(int added) const;
 
 private:
     void swap_rows(int a, int b);

@@ -1,12 +1,15 @@
 #include "ui/zumoreka_application.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -21,13 +24,18 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
+#include "core/folder_paths.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
+#include "core/list_order.h"
+#include "core/modern_formats.h"
 #include "core/paths.h"
+#include "core/picture_formats.h"
 #include "core/text.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
+#include "ui/list_actions.h"
 #include "ui/page_preview.h"
 
 namespace {
@@ -281,7 +289,7 @@ void ZumorekaApplication::create_widgets()
     auto* layout = new QHBoxLayout(group1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    listbox_01 = new QListView(group1);
+    listbox_01 = new ImageListView(image_list_, group1);
     listbox_01->setObjectName(QStringLiteral("listbox_01"));
     listbox_01->setModel(&image_list_.model());
     listbox_01->setSelectionModel(&image_list_.selection());
@@ -335,6 +343,13 @@ void ZumorekaApplication::create_widgets()
     connect(button_04, &QPushButton::clicked, this, &ZumorekaApplication::commandOK);
     connect(button_05, &QPushButton::clicked, this, &ZumorekaApplication::commandExit);
     connect(button_06, &QPushButton::clicked, this, &ZumorekaApplication::commandResetSettings);
+    listbox_01->set_file_drop([this](QDropEvent* event) { dropEvent(event); });
+    const ListActions list_actions = add_list_actions(*listbox_01);
+    connect(list_actions.add_folder, &QAction::triggered, this, &ZumorekaApplication::commandAddFolder);
+    connect(list_actions.sort_by_time, &QAction::triggered, this, &ZumorekaApplication::commandSortByTime);
+    connect(list_actions.sort_by_name, &QAction::triggered, this, &ZumorekaApplication::commandSortByName);
+    connect(list_actions.reverse, &QAction::triggered, this, &ZumorekaApplication::commandReverse);
+    connect(list_actions.delete_selected, &QAction::triggered, this, &ZumorekaApplication::commandDeleteItems);
     connect(&image_list_.selection(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!changing_list_)
             listbox_on_sel_change();
@@ -419,8 +434,7 @@ void ZumorekaApplication::dnd_setup()
 
 void ZumorekaApplication::dnd_notify(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        insert(path);
+    add_paths(paths);
 }
 
 void ZumorekaApplication::dragEnterEvent(QDragEnterEvent* event)
@@ -445,10 +459,17 @@ void ZumorekaApplication::dropEvent(QDropEvent* event)
 
 void ZumorekaApplication::insert(const QString& path)
 {
-    changing_list_ = true;
-    image_list_.insert(path);
-    changing_list_ = false;
+    change_list([&] { image_list_.insert(path); });
     update_count();
+}
+
+void ZumorekaApplication::add_paths(const QStringList& paths)
+{
+    const bool folder = std::any_of(paths.begin(), paths.end(), is_folder);
+    const int added = change_list([&] { return image_list_.append(expand_paths(paths, is_accepted_image)); });
+    update_count();
+    if (folder)
+        label_17->setText(image_list_.total_number_with_added(added));
 }
 
 void ZumorekaApplication::update_count()
@@ -489,7 +510,7 @@ void ZumorekaApplication::show_preview()
         QImage picture = load_preview(path, QSize(PREVIEW_SIZE, PREVIEW_SIZE));
         // The prepared copy of these formats stands on white in the document,
         // and so does the preview.
-        const std::optional<CopyFormat> format = copy_format_for(file_extension(path).toLower());
+        const std::optional<CopyFormat> format = copy_format_of(file_extension(path).toLower(), picture);
         if (format == CopyFormat::jpeg || format == CopyFormat::bmp || format == CopyFormat::gif)
             picture = flatten_onto_white(std::move(picture));
         label_18->setPixmap(QPixmap::fromImage(picture));
@@ -513,24 +534,54 @@ void ZumorekaApplication::commandAddFiles()
 
 void ZumorekaApplication::commandDeleteItems()
 {
-    changing_list_ = true;
-    image_list_.delete_selected();
-    changing_list_ = false;
+    change_list([&] { image_list_.delete_selected(); });
     update_count();
 }
 
 void ZumorekaApplication::commandMoveUp()
 {
-    changing_list_ = true;
-    image_list_.move_up();
-    changing_list_ = false;
+    change_list([&] { image_list_.move_up(); });
 }
 
 void ZumorekaApplication::commandMoveDown()
 {
-    changing_list_ = true;
-    image_list_.move_down();
-    changing_list_ = false;
+    change_list([&] { image_list_.move_down(); });
+}
+
+void ZumorekaApplication::commandAddFolder()
+{
+    const QString folder =
+        Dialogs::existing_directory(&root_, QStringLiteral("追加する画像ファイルのフォルダー"), QStringLiteral("."));
+    if (!folder.isEmpty())
+        add_paths({QDir::toNativeSeparators(folder)});
+}
+
+void ZumorekaApplication::commandSortByTime()
+{
+    const QString datetime_type = combo_text(catalogue_index_of("combobox_14"));
+    change_list([&] { image_list_.reorder(order_by_time(image_list_.file_list(), datetime_type)); });
+    list_reordered();
+}
+
+void ZumorekaApplication::commandSortByName()
+{
+    change_list([&] { image_list_.reorder(order_by_name(image_list_.file_list())); });
+    list_reordered();
+}
+
+void ZumorekaApplication::commandReverse()
+{
+    change_list([&] { image_list_.reverse(); });
+    list_reordered();
+}
+
+void ZumorekaApplication::list_reordered()
+{
+    // The selection moved with its entries; the first selected may be another.
+    listbox_on_sel_change();
+    const std::vector<int> rows = image_list_.selected_rows();
+    if (!rows.empty())
+        listbox_01->scrollTo(image_list_.model().index(rows.front()));
 }
 
 void ZumorekaApplication::commandExit()

@@ -21,6 +21,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QListView;
+class ImageListView;
 class QPushButton;
 class QScrollBar;
 
@@ -48,7 +49,9 @@ public:
                         const QStringList& arguments);
     ~ZumorekaApplication() override;
 
-    // The drop bridge: `dnd_notify` offers each path in order to the list;
+    // The drop bridge: `dnd_notify` offers each path in order to the list,
+    // a folder as the accepted pictures inside it (expand_paths), and then
+    // the count label says how many a folder brought;
     // `drop_check` drains the drop queue into it and re-arms itself after
     // `dnd_interval` ms; `dnd_setup` opens the frame to drops and schedules the
     // first poll for when the event loop is next idle.
@@ -67,6 +70,12 @@ public:
     void commandDeleteItems();
     void commandMoveUp();
     void commandMoveDown();
+    // "フォルダーを追加…", "撮影日時順に並べ替え" (by the time "日時の種類" selects),
+    // "ファイル名順に並べ替え", "逆順にする": the list's context menu.
+    void commandAddFolder();
+    void commandSortByTime();
+    void commandSortByName();
+    void commandReverse();
     QStringList get_file_list() const { return image_list_.file_list(); }
 
     // "docx生成" and "設定の初期化": the settings commands over this window.
@@ -113,6 +122,8 @@ private:
     void create_widgets();
     // A combo text or the list changed: the open page preview follows.
     void page_inputs_changed();
+    void add_paths(const QStringList& paths);
+    void list_reordered();
     void set_icon(const GenerationPlaces& places);
     void show_preview();
     int char_width() const;
@@ -130,11 +141,22 @@ private:
     // Selection changes made by the list operations themselves do not count
     // as the user's; each operation refreshes where it should.
     bool changing_list_ = false;
+    // Runs `change` (a list operation) with changing_list_ set, and clears it
+    // again however `change` ends.
+    template <class Change> auto change_list(Change change)
+    {
+        changing_list_ = true;
+        const struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{changing_list_};
+        return change();
+    }
 
     std::array<QComboBox*, settings::SETTING_COUNT> combos_{}; // by catalogue index
     QLabel* label_17 = nullptr;                                // the count
     QLabel* label_18 = nullptr;                                // the preview
-    QListView* listbox_01 = nullptr;
+    ImageListView* listbox_01 = nullptr;
     QScrollBar* vscrollbar = nullptr;
     QPushButton* button_03 = nullptr; // "選択を削除"
 };

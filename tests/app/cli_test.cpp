@@ -324,3 +324,43 @@ TEST_F(Cli, PreviewDirChecksAndFailsAsARun)
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_EQ(files_below(out_.path()), QStringList());
 }
+
+TEST_F(Cli, AFolderGivesItsPicturesInNameOrderAndTodaysFormatsAreCopiedAsJpegOrPng)
+{
+    QTemporaryDir in;
+    const QString modern = QStringLiteral(TESTDATA_DIR "/modern/");
+    ASSERT_TRUE(QDir().mkpath(in.filePath(QStringLiteral("b"))));
+    const std::pair<const char*, const char*> copies[] = {
+        {"webp/flower_exif_prefixed.webp", "a_flower.webp"},
+        {"avif/kimono_imir_irot.avif", "b/kimono.AVIF"},
+        {"heic/rgba8_alpha_128.heif", "IMG_10.heif"},
+        {"heic/mono10_128.heif", "IMG_2.HEIC"},
+    };
+    for (const auto& [from, to] : copies)
+        ASSERT_TRUE(QFile::copy(modern + QLatin1String(from), in.filePath(QLatin1String(to))));
+    QFile notes(in.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    const Result result = run(
+        QStringList{QStringLiteral("--defaults"), QStringLiteral("--set"), QStringLiteral("page_title=(指定なし)")} +
+        output_args() + QStringList{in.path()});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    const QString path = result.out.trimmed();
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+    const auto entries = read_zip(path);
+    const pugi::xml_document main = parse_xml(find_entry(entries, QStringLiteral("word/document.xml"))->content);
+    QStringList captions;
+    for (const pugi::xpath_node& text : main.select_nodes("//w:tc/w:p/w:r/w:t"))
+        captions << QString::fromUtf8(text.node().text().get());
+    EXPECT_EQ(captions, QStringList({"(1) a_flower.webp", "(2) kimono.AVIF", "(3) IMG_2.HEIC", "(4) IMG_10.heif"}));
+    QStringList media;
+    for (const auto& entry : entries) {
+        if (entry.name.startsWith(u"word/media/"))
+            media << entry.name.section(u'.', -1);
+    }
+    media.sort();
+    // The one with transparency is a PNG; the rest are JPEGs.
+    EXPECT_EQ(media, QStringList({"jpeg", "jpeg", "jpeg", "png"}));
+}

@@ -1037,8 +1037,8 @@ TEST_F(ImagePrep, OnlyOurFormatsAreDecodedWhateverTheName)
     small.fill(qRgb(10, 200, 30));
     const QByteArray xpm = encoded(small, "xpm");
     const QByteArray ico = encoded(small, "ico");
-    const QString refused =
-        QStringLiteral("画像「%1」は扱えない形式です。扱えるのは JPEG、PNG、GIF、TIFF、BMP の画像です。");
+    const QString refused = QStringLiteral(
+        "画像「%1」は扱えない形式です。扱えるのは JPEG、PNG、GIF、TIFF、BMP、HEIF/AVIF、WebP の画像です。");
     for (const auto& [name, bytes] : {std::pair{"icon.xpm.jpg", xpm}, std::pair{"icon.png", xpm},
                                       std::pair{"icon.bmp", ico}, std::pair{"icon.gif", ico}}) {
         SCOPED_TRACE(name);

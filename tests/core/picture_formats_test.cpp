@@ -24,9 +24,10 @@ QByteArray written_by_qt(const char* format)
 
 TEST(PictureFormats, ExtensionsAndDialogPatternsInTheirFixedOrder)
 {
-    EXPECT_EQ(accepted_extensions(),
-              (QStringList{".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff", ".bmp", ".dib"}));
-    EXPECT_EQ(dialog_patterns(), QStringLiteral("*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff;*.bmp;*.dib"));
+    EXPECT_EQ(accepted_extensions(), (QStringList{".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff",
+                                                  ".bmp", ".dib", ".heic", ".heif", ".hif", ".avif", ".webp"}));
+    EXPECT_EQ(dialog_patterns(), QStringLiteral("*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff;*.bmp;*.dib;"
+                                                "*.heic;*.heif;*.hif;*.avif;*.webp"));
 }
 
 TEST(PictureFormats, CopyFormatByLowerCaseExtension)
@@ -34,18 +35,37 @@ TEST(PictureFormats, CopyFormatByLowerCaseExtension)
     struct Case {
         const char* extension;
         std::optional<CopyFormat> format;
+        std::optional<CopyFormat> format_with_alpha;
     };
+    using enum CopyFormat;
     const Case cases[] = {
-        {".jpg", CopyFormat::jpeg},  {".jpeg", CopyFormat::jpeg}, {".jpe", CopyFormat::jpeg},
-        {".jfif", CopyFormat::jpeg}, {".png", CopyFormat::png},   {".gif", CopyFormat::gif},
-        {".tif", CopyFormat::tiff},  {".tiff", CopyFormat::tiff}, {".bmp", CopyFormat::bmp},
-        {".dib", CopyFormat::bmp},   {".JPG", std::nullopt},      {".webp", std::nullopt},
-        {"jpg", std::nullopt},       {".", std::nullopt},         {"", std::nullopt},
+        {".jpg", jpeg, jpeg},
+        {".jpeg", jpeg, jpeg},
+        {".jpe", jpeg, jpeg},
+        {".jfif", jpeg, jpeg},
+        {".png", png, png},
+        {".gif", gif, gif},
+        {".tif", tiff, tiff},
+        {".tiff", tiff, tiff},
+        {".bmp", bmp, bmp},
+        {".dib", bmp, bmp},
+        // Formats the document cannot show: JPEG, or PNG where alpha is.
+        {".heic", jpeg, png},
+        {".heif", jpeg, png},
+        {".hif", jpeg, png},
+        {".avif", jpeg, png},
+        {".webp", jpeg, png},
+        {".JPG", std::nullopt, std::nullopt},
+        {".HEIC", std::nullopt, std::nullopt},
+        {".svg", std::nullopt, std::nullopt},
+        {"jpg", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
-        for (bool alpha : {false, true})
-            EXPECT_EQ(copy_format_for(QString::fromLatin1(c.extension), alpha), c.format);
+        EXPECT_EQ(copy_format_for(QString::fromLatin1(c.extension), false), c.format);
+        EXPECT_EQ(copy_format_for(QString::fromLatin1(c.extension), true), c.format_with_alpha);
         EXPECT_EQ(format_for_extension(QString::fromLatin1(c.extension)) != nullptr, c.format.has_value());
     }
 }
@@ -65,6 +85,24 @@ TEST(PictureFormats, ContentPicksTheRowAndItsDecoder)
         {written_by_qt("tiff"), u"TIFF", Decoder::qt},
         {QByteArray("MM\0*\0\0\0\x08", 8), u"TIFF", Decoder::qt},
         {written_by_qt("bmp"), u"BMP", Decoder::qt},
+        {written_by_qt("webp"), u"WebP", Decoder::qt},
+        {QByteArray("\0\0\0\x18"
+                    "ftypheic\0\0\0\0"
+                    "mif1heic",
+                    24),
+         u"HEIF/AVIF", Decoder::heif},
+        {QByteArray("\0\0\0\x1C"
+                    "ftypavif\0\0\0\0"
+                    "avifmif1miaf",
+                    28),
+         u"HEIF/AVIF", Decoder::heif},
+        // Another RIFF form and another ISO media brand are none of ours.
+        {QByteArray("RIFF\x04\0\0\0WAVE", 12), nullptr, Decoder::qt},
+        {QByteArray("\0\0\0\x14"
+                    "ftypisom\0\0\0\0"
+                    "mp41",
+                    20),
+         nullptr, Decoder::qt},
         // A bitmap without its file header starts with the header's size.
         {written_by_qt("dib"), nullptr, Decoder::qt},
         {written_by_qt("ppm"), nullptr, Decoder::qt},

@@ -549,8 +549,7 @@ TEST(DocxOpen, RefusesPartsNestedDeeperThanAThousandLevels)
     const auto nested = [](int levels) {
         auto parts = template_parts();
         QByteArray main = parts[2].second;
-        main.replace("<w:body>",
-                     "<w:body>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels));
+        main.replace("<w:body>", "<w:body>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels));
         put_part(parts, QStringLiteral("word/document.xml"), main);
         return make_zip(parts);
     };

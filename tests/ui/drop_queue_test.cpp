@@ -41,7 +41,7 @@ TEST(DropQueue, OnlyThePollHandsTheQueueOnAsOneBatchInArrivalOrder)
     const QString a = touch(dir, "a.jpg");
     const QString b = touch(dir, "b.txt");
     const QString c = touch(dir, "c.png");
-    const QString folder = dir.filePath(QStringLiteral("folder.jpg"));
+    const QString folder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("folder")));
     ASSERT_TRUE(QDir().mkpath(folder));
 
     std::vector<QStringList> batches;
@@ -53,11 +53,11 @@ TEST(DropQueue, OnlyThePollHandsTheQueueOnAsOneBatchInArrivalOrder)
     queue.add(web);
     queue.add(*files({c}));
     EXPECT_TRUE(batches.empty());
-    EXPECT_EQ(queue.dropped(), QStringList({a, b, c}));
+    EXPECT_EQ(queue.dropped(), QStringList({a, folder, b, c}));
 
     queue.drop_check();
     ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0], QStringList({a, b, c}));
+    EXPECT_EQ(batches[0], QStringList({a, folder, b, c}));
     EXPECT_TRUE(queue.dropped().isEmpty());
     // An empty queue hands nothing on.
     queue.drop_check();

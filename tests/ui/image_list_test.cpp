@@ -48,10 +48,10 @@ void fill(ImageList& list, const std::string& names, const std::string& selected
 
 } // namespace
 
-TEST(ImageList, ImageExtListHoldsTheTenExtensionsInOrder)
+TEST(ImageList, ImageExtListHoldsTheFifteenExtensionsInOrder)
 {
-    EXPECT_EQ(image_ext_list(),
-              (QStringList{".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff", ".bmp", ".dib"}));
+    EXPECT_EQ(image_ext_list(), (QStringList{".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".tif", ".tiff", ".bmp",
+                                             ".dib", ".heic", ".heif", ".hif", ".avif", ".webp"}));
 }
 
 TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
@@ -72,6 +72,13 @@ TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
         {"photo.tiff", true},
         {"photo.bmp", true},
         {"photo.dib", true},
+        {"IMG_0001.HEIC", true},
+        {"photo.heif", true},
+        {"DSC0001.HIF", true},
+        {"photo.Avif", true},
+        {"photo.webp", true},
+        {"photo.heics", false},
+        {"photo.avi", false},
         {"/home/me/pics/x.jpg", true},
         {"relative/dir/y.png", true},
         {R"(C:\pics\noextension)", false},
@@ -81,8 +88,6 @@ TEST(ImageList, AcceptsPathsByTheirLowerCasedExtension)
         {"/dir.jpg/file", false},
         {"photo.jpg.txt", false},
         {"photo.jpeg2", false},
-        {"photo.webp", false},
-        {"photo.heic", false},
         {"photo.", false},
         {"", false},
     };
@@ -176,4 +181,76 @@ TEST(ImageList, CountTextIsEmptyOnlyForAnEmptyList)
     for (int i = 0; i < 9; ++i)
         list.insert("a.jpg");
     EXPECT_EQ(list.total_number(), QStringLiteral("全部で10個"));
+}
+
+TEST(ImageList, AppendingManyIsInsertingThemOneByOne)
+{
+    const QStringList batches[] = {
+        {"a.jpg", "b.txt", "c.HEIC", "d.webp"},
+        {"a.jpg", "b.txt"},
+        {"b.txt"},
+        {},
+    };
+    for (const QStringList& batch : batches) {
+        SCOPED_TRACE(batch.join(u' ').toStdString());
+        ImageList one_by_one;
+        ImageList at_once;
+        fill(one_by_one, "XY", "X");
+        fill(at_once, "XY", "X");
+        int accepted = 0;
+        for (const QString& path : batch)
+            accepted += one_by_one.insert(path) ? 1 : 0;
+        EXPECT_EQ(at_once.append(batch), accepted);
+        EXPECT_EQ(at_once.file_list(), one_by_one.file_list());
+        EXPECT_EQ(at_once.selected_rows(), one_by_one.selected_rows());
+    }
+}
+
+TEST(ImageList, ReorderingCarriesTheSelectionAlong)
+{
+    ImageList list;
+    fill(list, "ABCD", "BD");
+    list.reorder({3, 1, 0, 2});
+    EXPECT_EQ(names_of(list.file_list()), "DBAC");
+    EXPECT_EQ(selected_names(list), "DB");
+    list.reverse();
+    EXPECT_EQ(names_of(list.file_list()), "CABD");
+    EXPECT_EQ(selected_names(list), "BD");
+    // Not a permutation of all rows: nothing changes.
+    list.reorder({0, 1});
+    EXPECT_EQ(names_of(list.file_list()), "CABD");
+}
+
+TEST(ImageList, DraggingMovesTheSelectionBeforeTheDropRow)
+{
+    struct Case {
+        const char* selected;
+        int row;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"A", 3, "BCAD"},  {"A", 0, "ABCD"},  {"A", 4, "BCDA"},  {"D", 0, "DABC"}, {"BD", 1, "ABDC"},
+        {"AC", 4, "BDAC"}, {"BC", 2, "ABCD"}, {"B", -1, "BACD"}, {"C", 9, "ABDC"}, {"", 0, "ABCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selected) + " to " + std::to_string(c.row));
+        ImageList list;
+        fill(list, "ABCD", c.selected);
+        list.move_selected_to(c.row);
+        EXPECT_EQ(names_of(list.file_list()), c.order);
+        std::string selected = c.selected;
+        std::string in_order;
+        for (char ch : std::string(c.order))
+            if (selected.find(ch) != std::string::npos)
+                in_order += ch;
+        EXPECT_EQ(selected_names(list), in_order);
+    }
+}
+
+TEST(ImageList, CountAfterAnAdditionSaysHowManyCame)
+{
+    ImageList list;
+    EXPECT_EQ(list.total_number_with_added(0), QStringLiteral("（0個追加）"));
+    list.append({"a.jpg", "b.jpg", "c.txt"});
+    EXPECT_EQ(list.total_number_with_added(2), QStringLiteral("全部で2個（2個追加）"));
 }

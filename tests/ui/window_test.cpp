@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -33,6 +35,7 @@
 #include "settings/persistence.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
 
 using platform::scratch::ScratchStore;
 
@@ -365,8 +368,10 @@ TEST_F(WindowTest, TopLevelWindowHasTheTitleAndAFixedSize)
     EXPECT_FALSE(window.root.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.root.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(window.app.geometry(), QRect(0, 0, 620, 460));
-    EXPECT_EQ(ZumorekaApplication::filter(),
-              QStringLiteral("*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff;*.bmp;*.dib"));
+    EXPECT_EQ(
+        ZumorekaApplication::filter(),
+        QStringLiteral("*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.tif;*.tiff;*.bmp;*.dib;*.heic;*.heif;*.hif;*.avif;"
+                       "*.webp"));
     EXPECT_EQ(window.app.dnd_interval(), 600);
 }
 
@@ -561,8 +566,11 @@ TEST_F(WindowTest, AddFilesAsksWithTheTitleFolderAndTwoFileTypes)
     EXPECT_EQ(requests[0].folder, QStringLiteral("."));
     EXPECT_EQ(
         requests[0].filters,
-        QStringList({QStringLiteral("画像ファイル (*.jpg *.jpeg *.jpe *.jfif *.png *.gif *.tif *.tiff *.bmp *.dib)"),
-                     QStringLiteral("すべてのファイル (*.*)")}));
+        QStringList(
+            {QStringLiteral(
+                 "画像ファイル (*.jpg *.jpeg *.jpe *.jfif *.png *.gif *.tif *.tiff *.bmp *.dib *.heic *.heif *.hif "
+                 "*.avif *.webp)"),
+             QStringLiteral("すべてのファイル (*.*)")}));
     EXPECT_EQ(window.app.get_file_list(), QStringList({PHOTO_A}));
     EXPECT_TRUE(window.selected().isEmpty());
     EXPECT_FALSE(window.delete_enabled());
@@ -626,7 +634,8 @@ TEST_F(WindowTest, DropsQueueExistingFilesUntilThePoll)
     drop(*window.find<QListView>("listbox_01")->viewport(), {PHOTO_A, folder, missing, PHOTO_B});
     drop(*window.find<QComboBox>("combobox_02")->lineEdit(), {PORTRAIT, text_file});
     EXPECT_EQ(window.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(window.app.dropped(), native({PHOTO_A, PHOTO_B, PORTRAIT, text_file}));
+    // A folder is queued too; it holds no pictures.
+    EXPECT_EQ(window.app.dropped(), native({PHOTO_A, folder, PHOTO_B, PORTRAIT, text_file}));
     EXPECT_TRUE(window.app.get_file_list().isEmpty());
 
     window.app.drop_check();
@@ -634,7 +643,7 @@ TEST_F(WindowTest, DropsQueueExistingFilesUntilThePoll)
     EXPECT_EQ(window.app.get_file_list(), native({PHOTO_A, PHOTO_B, PORTRAIT}));
     // The text file came last: it is turned away and the selection cleared.
     EXPECT_TRUE(window.selected().isEmpty());
-    EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個"));
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で3個（3個追加）"));
 }
 
 TEST_F(WindowTest, TheFirstPollRunsWhenTheEventLoopIsIdle)
@@ -964,4 +973,170 @@ TEST_F(WindowTest, GenerateReportsFailuresInBoxesAndSavesNothing)
                   .arg(missing));
     EXPECT_TRUE(QDir(run.desktop.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
+}
+
+namespace {
+
+// A folder of empty files under `dir`: their names are all that matters here.
+QString folder_of(const QTemporaryDir& dir, const QStringList& names)
+{
+    const QString root = dir.filePath(QStringLiteral("photos"));
+    for (const QString& name : names) {
+        const QString path = root + u'/' + name;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    return root;
+}
+
+QStringList native(const QString& root, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths << QDir::toNativeSeparators(root + u'/' + name);
+    return paths;
+}
+
+QStringList action_texts(QWidget& widget)
+{
+    QStringList texts;
+    for (QAction* action : widget.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(WindowTest, AFolderFromEveryWayInAddsItsPicturesAndTheCountSaysHowMany)
+{
+    QTemporaryDir dir;
+    const QString root = folder_of(dir, {"IMG_10.JPG", "IMG_2.jpg", "notes.txt", "sub/IMG_1.heic", "a.webp"});
+    const QStringList pictures = native(root, {"a.webp", "IMG_2.jpg", "IMG_10.JPG", "sub/IMG_1.heic"});
+
+    // The command line.
+    {
+        Window window(store, {PHOTO_A, root});
+        EXPECT_EQ(window.app.get_file_list(), QStringList{PHOTO_A} + pictures);
+        EXPECT_EQ(window.count_text(), QStringLiteral("全部で5個（5個追加）"));
+    }
+    // A drop.
+    {
+        Window window(store, {PHOTO_A});
+        drop(*window.find<QListView>("listbox_01")->viewport(), {root});
+        window.app.drop_check();
+        EXPECT_EQ(window.app.get_file_list(), QStringList{PHOTO_A} + pictures);
+        EXPECT_EQ(window.count_text(), QStringLiteral("全部で5個（4個追加）"));
+        EXPECT_EQ(window.selected(), QStringList({pictures.last()}));
+        // A single file afterwards: the plain count again.
+        window.app.insert(PHOTO_B);
+        EXPECT_EQ(window.count_text(), QStringLiteral("全部で6個"));
+    }
+    // The menu's "フォルダーを追加…", then a cancelled dialog.
+    {
+        Window window(store);
+        Dialogs::take_file_requests();
+        Dialogs::set_next_file_names({root});
+        window.app.commandAddFolder();
+        window.app.commandAddFolder();
+        const std::vector<Dialogs::FileRequest> requests = Dialogs::take_file_requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].title, QStringLiteral("追加する画像ファイルのフォルダー"));
+        EXPECT_EQ(requests[0].folder, QStringLiteral("."));
+        EXPECT_EQ(window.app.get_file_list(), pictures);
+        EXPECT_EQ(window.count_text(), QStringLiteral("全部で4個（4個追加）"));
+    }
+}
+
+TEST_F(WindowTest, TheListsMenuHoldsTheNewActionsAndTheLayoutStays)
+{
+    Window window(store, {"B.jpg", "A.jpg"});
+    auto* list = window.find<QListView>("listbox_01");
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(action_texts(*list), QStringList({"フォルダーを追加…", "-", "撮影日時順に並べ替え",
+                                                "ファイル名順に並べ替え", "逆順にする", "-", "選択を削除"}));
+    // No new control stands in the window: only the list's own actions.
+    EXPECT_TRUE(window.app.findChildren<QPushButton*>().size() == 7);
+}
+
+TEST_F(WindowTest, SortActionsOrderTheListAndKeepTheSelection)
+{
+    const QString flower = QStringLiteral(TESTDATA_DIR "/modern/webp/flower_exif_prefixed.webp");  // 2003
+    const QString irvine = QStringLiteral(TESTDATA_DIR "/modern/avif/irvine_iphone3gs_exif.avif"); // 2010
+    const QString paris = QStringLiteral(TESTDATA_DIR "/modern/avif/paris_exif_icc_xmp.avif");     // 2022
+    const QString gone = QStringLiteral("/nowhere/IMG_1.jpg");
+    Window window(store, {paris, gone, irvine, flower});
+    auto* list = window.find<QListView>("listbox_01");
+    auto trigger = [&](const char* text) {
+        for (QAction* action : list->actions()) {
+            if (action->text() == QString::fromUtf8(text)) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no action " << text;
+    };
+    EXPECT_EQ(window.selected(), QStringList({flower}));
+
+    trigger("撮影日時順に並べ替え");
+    EXPECT_EQ(window.app.get_file_list(), QStringList({flower, irvine, paris, gone}));
+    EXPECT_EQ(window.selected(), QStringList({flower}));
+    trigger("逆順にする");
+    EXPECT_EQ(window.app.get_file_list(), QStringList({gone, paris, irvine, flower}));
+    trigger("ファイル名順に並べ替え");
+    EXPECT_EQ(window.app.get_file_list(), QStringList({flower, gone, irvine, paris}));
+    EXPECT_EQ(window.selected(), QStringList({flower}));
+
+    // By the time "日時の種類" selects: the run's own time leaves the order alone.
+    window.find<QComboBox>("combobox_14")->setCurrentText(QStringLiteral("docx生成日時"));
+    trigger("撮影日時順に並べ替え");
+    EXPECT_EQ(window.app.get_file_list(), QStringList({flower, gone, irvine, paris}));
+}
+
+TEST_F(WindowTest, DeleteKeyRemovesTheSelectionAndCtrlASelectsAll)
+{
+    Window window(store, {"A.jpg", "B.jpg", "C.jpg"});
+    auto* list = window.find<QListView>("listbox_01");
+    QApplication::setActiveWindow(&window.root);
+    list->setFocus();
+    auto press = [list](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(list, &event);
+    };
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.selected(), QStringList({"A.jpg", "B.jpg", "C.jpg"}));
+    window.app.image_list().selection().select(window.app.image_list().model().index(1),
+                                               QItemSelectionModel::ClearAndSelect);
+    press(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(window.app.get_file_list(), QStringList({"A.jpg", "C.jpg"}));
+    EXPECT_EQ(window.count_text(), QStringLiteral("全部で2個"));
+    EXPECT_FALSE(window.delete_enabled());
+}
+
+TEST_F(WindowTest, DraggingEntriesWithinTheListMovesThem)
+{
+    Window window(store, {"A.jpg", "B.jpg", "C.jpg", "D.jpg"});
+    auto* list = window.find<ImageListView>("listbox_01");
+    QItemSelectionModel& selection = window.app.image_list().selection();
+    QStringListModel& model = window.app.image_list().model();
+    selection.select(model.index(0), QItemSelectionModel::ClearAndSelect);
+    selection.select(model.index(1), QItemSelectionModel::Select);
+    std::unique_ptr<QMimeData> data(model.mimeData({model.index(0), model.index(1)}));
+    // Into the lower half of "D.jpg": after it.
+    const QRect last = list->visualRect(model.index(3));
+    const QPoint at(last.center().x(), last.bottom() - 1);
+    // The actions the list's model offers for a drag.
+    const Qt::DropActions offered = model.supportedDragActions();
+    ASSERT_TRUE(offered & Qt::CopyAction);
+    QDragEnterEvent enter(at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &event);
+    EXPECT_TRUE(event.isAccepted());
+    // Reported as a copy: the view that started the drag removes nothing.
+    EXPECT_EQ(event.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(window.app.get_file_list(), QStringList({"C.jpg", "D.jpg", "A.jpg", "B.jpg"}));
+    EXPECT_EQ(window.selected(), QStringList({"A.jpg", "B.jpg"}));
+    EXPECT_EQ(list->drop_row(list->visualRect(model.index(0)).topLeft()), 0);
 }
