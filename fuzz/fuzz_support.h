@@ -28,7 +28,8 @@ inline QString fuzz_file(const QString& name, const QByteArray& bytes)
 // One of the image list's extensions, chosen by a byte of the input.
 inline QString picture_extension(unsigned char choice)
 {
-    static const char* const extensions[] = {".jpg", ".png", ".gif", ".tif", ".bmp", ".dib", ".jpeg", ".tiff"};
+    static const char* const extensions[] = {".jpg",  ".png",  ".gif",  ".tif",  ".bmp", ".dib",
+                                             ".jpeg", ".tiff", ".heic", ".webp", ".avif"};
     return QString::fromLatin1(extensions[choice % (sizeof extensions / sizeof *extensions)]);
 }
 
