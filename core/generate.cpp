@@ -9,11 +9,20 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/image_prep.h"
 #include "core/paths.h"
@@ -33,17 +42,30 @@ constexpr long long MAX_COLUMNS = 63;
 // The largest value a twips attribute holds.
 constexpr double MAX_TWIPS = 4294967295.0;
 
-// A prepared copy (or its stand-in) is removed however the picture's turn ends.
+// A prepared copy (or its stand-in) is removed however the picture's turn
+// ends, unless it was handed on (release) or taken into the package.
 class TemporaryFileGuard {
 public:
+    TemporaryFileGuard() = default;
     explicit TemporaryFileGuard(QString path) : path_(std::move(path)) {}
     ~TemporaryFileGuard()
     {
         if (!path_.isEmpty())
             QFile::remove(path_);
     }
-    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
-    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard(TemporaryFileGuard&& other) noexcept : path_(std::exchange(other.path_, QString())) {}
+    TemporaryFileGuard& operator=(TemporaryFileGuard&& other) noexcept
+    {
+        if (this != &other) {
+            if (!path_.isEmpty())
+                QFile::remove(path_);
+            path_ = std::exchange(other.path_, QString());
+        }
+        return *this;
+    }
+
+    const QString& path() const { return path_; }
+    void release() { path_.clear(); }
 
 private:
     QString path_;
@@ -283,7 +305,7 @@ long long mm_to_emu(long long mm, const QString& source)
 // The picture's extent: whole millimetres where the size rule gives them,
 // the natural proportions for a missing axis, the natural size for both.
 std::pair<long long, long long> picture_extent(const PictureSize& size, const PixelFacts& pixels,
-                                               const QByteArray& copy_bytes, const QString& source)
+                                               const std::pair<double, double>& emu_per_pixel, const QString& source)
 {
     const double aspect = double(pixels.height) / double(pixels.width);
     if (size.width && size.height)
@@ -296,16 +318,19 @@ std::pair<long long, long long> picture_extent(const PictureSize& size, const Pi
         const long long cy = mm_to_emu(*size.height, source);
         return {checked_emu(double(cy) / aspect, source), cy};
     }
-    const auto [x, y] = emu_per_pixel(copy_bytes);
+    const auto [x, y] = emu_per_pixel;
     return {checked_emu(double(pixels.width) * x, source), checked_emu(double(pixels.height) * y, source)};
 }
 
 // Runs `step` of the turn of picture `index`, `source`; a failure with a text
 // leaves it naming the picture (picture_failure), a ZumorekaError still as one.
+// A cancellation passes through as it is.
 template <typename Step> auto picture_turn(const QString& source, long long index, Step step) -> decltype(step())
 {
     try {
         return step();
+    } catch (const Cancelled&) {
+        throw;
     } catch (const docx::Error& error) {
         throw Failure(picture_failure(source, index, error.text()));
     } catch (const ZumorekaError& error) {
@@ -317,12 +342,136 @@ template <typename Step> auto picture_turn(const QString& source, long long inde
     }
 }
 
+// A picture ready for the package: everything a run learns of it without the
+// document. The copy is a file in the temporary folder, removed with this
+// object unless the package took it.
+struct PreparedPicture {
+    TemporaryFileGuard copy;
+    PixelFacts pixels;
+    std::pair<double, double> emu_per_pixel;
+};
+
+PreparedPicture prepare_picture(const QString& source)
+{
+    TemporaryFileGuard prepared(process_image(source));
+    PackagedCopy copy = packaged_copy(prepared.path());
+    PreparedPicture picture;
+    picture.copy = TemporaryFileGuard(copy.path);
+    if (copy.path == prepared.path())
+        prepared.release();
+    picture.pixels = read_pixel_size(copy.bytes);
+    picture.emu_per_pixel = emu_per_pixel(copy.bytes);
+    return picture;
+}
+
+// Prepares the pictures of a list on `workers` threads, ahead of a writer that
+// takes them one by one in list order. At most two pictures per worker are
+// prepared and not yet taken, so that memory and temporary files stay bounded
+// whatever the length of the list. With one worker, each picture is prepared
+// on the writer's thread when it is taken, and nothing runs ahead.
+class PicturePipeline {
+public:
+    PicturePipeline(const QStringList& sources, int workers, const Cancellation* cancellation)
+        : sources_(sources), cancellation_(cancellation), window_(2LL * workers)
+    {
+        if (workers <= 1)
+            return;
+        threads_.reserve(std::size_t(workers));
+        for (int i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    // Stops the workers after their current picture and removes every
+    // prepared copy not taken.
+    ~PicturePipeline()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        more_room_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    PicturePipeline(const PicturePipeline&) = delete;
+    PicturePipeline& operator=(const PicturePipeline&) = delete;
+
+    // The picture at `index`, which is the index after the one taken last
+    // (from 0). Throws what preparing it threw; Cancelled when the run was
+    // cancelled before it was prepared.
+    PreparedPicture take(long long index)
+    {
+        if (threads_.empty()) {
+            if (cancellation_ && cancellation_->requested())
+                throw Cancelled();
+            return prepare_picture(sources_[index]);
+        }
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return slots_.count(index) != 0; });
+        Slot slot = std::move(slots_.at(index));
+        slots_.erase(index);
+        taken_ = index + 1;
+        lock.unlock();
+        more_room_.notify_all();
+        if (slot.failure)
+            std::rethrow_exception(slot.failure);
+        return std::move(*slot.picture);
+    }
+
+private:
+    struct Slot {
+        std::optional<PreparedPicture> picture;
+        std::exception_ptr failure;
+    };
+
+    void work()
+    {
+        for (;;) {
+            long long index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                more_room_.wait(lock, [&] { return stopping_ || next_ < taken_ + window_; });
+                if (stopping_ || next_ >= sources_.size())
+                    return;
+                index = next_++;
+            }
+            Slot slot;
+            try {
+                if (cancellation_ && cancellation_->requested())
+                    throw Cancelled();
+                slot.picture = prepare_picture(sources_[index]);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                slots_.emplace(index, std::move(slot));
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const QStringList& sources_;
+    const Cancellation* cancellation_;
+    const long long window_;
+    std::mutex mutex_;
+    std::condition_variable more_room_; // workers wait for the writer
+    std::condition_variable ready_;     // the writer waits for a worker
+    std::map<long long, Slot> slots_;   // prepared, not yet taken
+    long long next_ = 0;                // the next picture to prepare
+    long long taken_ = 0;               // pictures the writer has taken
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 class Generation {
 public:
     Generation(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-               GenerationUi& ui, QString& current_filename, const Clock& clock, docx::Document& document)
+               GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control,
+               docx::Document& document)
         : file_list_(file_list), values_(values), places_(places), ui_(ui), current_filename_(current_filename),
-          clock_(clock), document_(document)
+          clock_(clock), control_(control), document_(document)
     {
     }
 
@@ -333,7 +482,7 @@ private:
     void take_font_defaults();
     void set_up_page();
     void walk();
-    void add_picture(docx::Run& run, const QString& source);
+    void add_picture(docx::Run& run, const QString& source, PreparedPicture prepared);
     void add_heading(long long page_number, const QDateTime& the_time);
     void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
@@ -346,6 +495,7 @@ private:
     GenerationUi& ui_;
     QString& current_filename_;
     const Clock& clock_;
+    const RunControl& control_;
     docx::Document& document_;
 
     QString the_font_name_;
@@ -465,20 +615,13 @@ void Generation::add_caption(docx::Cell& cell, const QString& source, long long 
     run.add_break();
 }
 
-void Generation::add_picture(docx::Run& run, const QString& source)
+void Generation::add_picture(docx::Run& run, const QString& source, PreparedPicture prepared)
 {
-    const QString prepared = process_image(source);
-    TemporaryFileGuard prepared_guard(prepared);
-    PackagedCopy copy = packaged_copy(prepared);
-    TemporaryFileGuard copy_guard(copy.path);
-
-    const PixelFacts pixels = read_pixel_size(copy.bytes);
     const PictureSize size =
-        fit_picture(values_.image_width, values_.image_height, pixels.width, pixels.height, layout_);
-    const auto [cx, cy] = picture_extent(size, pixels, copy.bytes, source);
-    copy.bytes = QByteArray();
+        fit_picture(values_.image_width, values_.image_height, prepared.pixels.width, prepared.pixels.height, layout_);
+    const auto [cx, cy] = picture_extent(size, prepared.pixels, prepared.emu_per_pixel, source);
     // The package takes the copy over: it is gone from the temporary folder now.
-    const docx::Picture picture = document_.add_picture_file(copy.path);
+    const docx::Picture picture = document_.add_picture_file(prepared.copy.path());
     run.add_picture(picture, cx, cy, file_name(source));
 }
 
@@ -504,8 +647,11 @@ void Generation::walk()
     std::optional<docx::Row> row;
     // Equal columns spanning the text width, to the twip below.
     const long long column_twips = std::llround(layout_.table_width * docx::TWIPS_PER_MM) / layout_.columns;
+    PicturePipeline pictures(file_list_, preparing_threads(control_.jobs), control_.cancellation);
 
     for (long long i = 0; i < total; ++i) {
+        if (control_.cancellation && control_.cancellation->requested())
+            throw Cancelled();
         const QString& source = file_list_[i];
         the_time_ = picture_turn(source, i, [&] { return get_image_time(source, values_.datetime_type, clock_); });
         if (i % layout_.page_cells == 0) {
@@ -528,7 +674,7 @@ void Generation::walk()
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
-        picture_turn(source, i, [&] { add_picture(run, source); });
+        picture_turn(source, i, [&] { add_picture(run, source, pictures.take(i)); });
         if (values_.image_title != NOSPEC)
             add_caption(cell, source, image_index, the_time_);
 
@@ -579,8 +725,13 @@ QString picture_failure(const QString& file, long long index, const QString& tex
     return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
 }
 
+int preparing_threads(int jobs)
+{
+    return jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
+}
+
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename, const Clock& clock)
+                   GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
 {
     const QString template_path = places.template_path.isEmpty() ? find_template(places) : places.template_path;
     std::unique_ptr<docx::Document> document = open_template(template_path);
@@ -590,7 +741,7 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
     }
     QString name;
     try {
-        Generation generation(file_list, values, places, ui, current_filename, clock, *document);
+        Generation generation(file_list, values, places, ui, current_filename, clock, control, *document);
         name = generation.run();
     } catch (const docx::Error& error) {
         throw Failure(error.text());

@@ -72,7 +72,9 @@ QSize reduced_jpeg_size(int width, int height, QSize at_least)
 // against JPEG's bound.
 QImage decode_with_qt(const QByteArray& data, QSize at_least, bool jpeg)
 {
-    QImageReader::setAllocationLimit(qt_allocation_limit_mb);
+    // Set once: pictures are decoded on several threads at once.
+    static const bool limit_set = (QImageReader::setAllocationLimit(qt_allocation_limit_mb), true);
+    (void)limit_set;
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
