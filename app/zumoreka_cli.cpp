@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "commands/generate_command.h"
+#include "core/cancellation.h"
 #include "core/folder_paths.h"
 #include "core/generate.h"
 #include "core/page_preview.h"
@@ -36,6 +38,19 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED_RUN = 1;
 constexpr int EXIT_FAILED_CHECK = 2;
 constexpr int EXIT_USAGE = 64;
+// More threads than this only add memory: each holds a decoded picture.
+constexpr int MAX_JOBS = 256;
+
+// SIGINT and SIGTERM cancel the run: the handler only sets the flag, which
+// the run sees before its next picture; the tool then exits 128 + the signal.
+Cancellation interrupted;
+volatile std::sig_atomic_t interrupting_signal = 0;
+
+extern "C" void request_cancel(int signal_number)
+{
+    interrupting_signal = signal_number;
+    interrupted.request();
+}
 
 QTextStream& out()
 {
@@ -55,7 +70,8 @@ QString usage()
     for (const settings::SettingInfo& info : settings::CATALOGUE)
         names += QStringLiteral("  %1  %2\n").arg(from_utf8(info.base_name), -17).arg(from_utf8(info.label));
     return QStringLiteral(
-               "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] IMAGE...\n"
+               "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] "
+               "[--jobs N] IMAGE...\n"
                "\n"
                "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
                "IMAGE にフォルダーを指定すると、その中とサブフォルダーの画像ファイルを名前順に並べます。\n"
@@ -66,6 +82,8 @@ QString usage()
                "                     template.docx、なければプログラムのフォルダーの親の\n"
                "                     share/zumoreka/template.docx）\n"
                "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
+               "  --jobs N           画像を N 個のスレッドで並行して準備する（既定: CPU のスレッド数）。\n"
+               "                     1 なら1枚ずつ順に。文書はスレッドの数によらず同じ\n"
                "  --preview-dir DIR  文書の代わりに、ページのプレビューを DIR に page-1.png, page-2.png, …\n"
                "                     （100 dpi）として書き出す（標準出力に各ファイルのフルパス）\n"
                "  --help             この説明\n"
@@ -79,7 +97,9 @@ QString usage()
                "\n"
                "終了コード: 0 成功（標準出力に文書のフルパス）、2 設定の検査に失敗、1 生成に失敗\n"
                "（ひな形がない、画像を読めない、保存できない）、64 使い方の誤り。メッセージは標準エラー\n"
-               "に出し、標準エラーが端末のときは画像ごとに進み具合を表示します。\n")
+               "に出し、標準エラーが端末のときは画像ごとに進み具合を表示します。\n"
+               "SIGINT・SIGTERM を受けると次の画像の前で中止し、文書を書かず一時ファイルも残さずに\n"
+               "130・143 で終了します。\n")
         .arg(from_utf8(settings::NOSPEC), names);
 }
 
@@ -132,6 +152,7 @@ struct Options {
     QString template_path;
     QString output_dir;
     QString preview_dir;
+    int jobs = 0; // 0: as many as the machine runs at once
     QStringList images;
 };
 
@@ -166,14 +187,23 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
             options.defaults = true;
             continue;
         }
-        if (name != u"--set" && name != u"--template" && name != u"--output-dir" && name != u"--preview-dir")
+        if (name != u"--set" && name != u"--template" && name != u"--output-dir" && name != u"--preview-dir" &&
+            name != u"--jobs")
             return QStringLiteral("不明なオプションです: %1").arg(name);
         if (!value) {
             if (i + 1 >= arguments.size())
                 return QStringLiteral("%1 には値が必要です。").arg(name);
             value = arguments[++i];
         }
-        if (name == u"--template") {
+        if (name == u"--jobs") {
+            bool number = false;
+            const int jobs = value->toInt(&number);
+            if (!number || jobs < 1 || jobs > MAX_JOBS)
+                return QStringLiteral("--jobs には 1 から %1 までの整数を指定してください（「%2」）。")
+                    .arg(MAX_JOBS)
+                    .arg(*value);
+            options.jobs = jobs;
+        } else if (name == u"--template") {
             options.template_path = *value;
         } else if (name == u"--output-dir") {
             options.output_dir = *value;
@@ -274,8 +304,13 @@ int main(int argc, char* argv[])
     // The window's generate command without the window: no combo boxes to
     // tidy and no save of the settings afterwards.
     ConsoleUi console(platform::stderr_is_terminal(), images);
+    RunControl control;
+    control.jobs = options.jobs;
+    control.cancellation = &interrupted;
+    std::signal(SIGINT, request_cancel);
+    std::signal(SIGTERM, request_cancel);
     QStringList pages;
-    GenerateFunction generate = default_generate();
+    GenerateFunction generate = default_generate(control);
     if (!options.preview_dir.isEmpty()) {
         const QString folder = QDir(options.preview_dir).absolutePath();
         generate = [folder, &pages](const QStringList& file_list, const SettingValues& values,
@@ -291,6 +326,8 @@ int main(int argc, char* argv[])
     case GenerateCommand::Outcome::template_missing:
     case GenerateCommand::Outcome::failed:
         return EXIT_FAILED_RUN;
+    case GenerateCommand::Outcome::cancelled:
+        return 128 + int(interrupting_signal);
     case GenerateCommand::Outcome::document_saved:
         break;
     }

@@ -6,12 +6,17 @@
 #
 #   bench/generate_bench.sh            # builds what it needs into build-bench/ (ZUMOREKA_BENCH=ON)
 #   COUNT=120 bench/generate_bench.sh  # another number of photos
+#   JOBS=4 bench/generate_bench.sh     # the threads of the second series (default: nproc)
+#
+# The document is made twice per series: with --jobs 1 (one picture after another) and with
+# --jobs $JOBS (pictures prepared on every core); the ratios of both to the floor come from one run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 # A folder of its own: the user's build/ keeps its options and its build type.
 build="${BUILD_DIR:-$here/build-bench}"
 photos="${PHOTOS:-$here/../shared/testdata/photos/large}"
 count="${COUNT:-60}"
+jobs="${JOBS:-$(nproc)}"
 half=$((count / 2))
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" -DZUMOREKA_BENCH=ON \
@@ -26,12 +31,13 @@ list() { for ((i = 0; i < $1; i++)); do printf '%s\n' "${all[i % ${#all[@]}]}"; 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Runs the tool on the first $1 photos of the list; sets wall_s and peak_kb.
+# Runs the tool on the first $1 photos of the list with --jobs $2 (default 1); sets wall_s,
+# cpu_s and peak_kb.
 generate() {
     mapfile -t files < <(list "$1")
     local start end
     start=$(date +%s.%N)
-    /usr/bin/time -v -o "$work/time.txt" "$build/bin/zumoreka-cli" --defaults \
+    /usr/bin/time -v -o "$work/time.txt" "$build/bin/zumoreka-cli" --defaults --jobs "${2:-1}" \
         --set "output_name=bench-$1" --output-dir "$work" "${files[@]}" >/dev/null 2>"$work/err.txt" ||
         { cat "$work/err.txt" >&2; exit 1; }
     end=$(date +%s.%N)
@@ -43,9 +49,14 @@ generate() {
 generate 4 # libraries, plugins and photos in the cache
 generate "$half"
 half_peak=$peak_kb
-# The machine is shared: the best of three runs, by wall time and by processor time.
-best_s= best_cpu_s=
+# The machine is shared: the best of three runs, by wall time and by processor time, the two
+# series interleaved so that both meet the same load.
+best_s= best_cpu_s= many_s= many_cpu_s= many_peak_kb=0
 for run in 1 2 3; do
+    generate "$count" "$jobs"
+    if [ -z "$many_s" ] || awk "BEGIN { exit !($wall_s < $many_s) }"; then many_s=$wall_s; fi
+    if [ -z "$many_cpu_s" ] || awk "BEGIN { exit !($cpu_s < $many_cpu_s) }"; then many_cpu_s=$cpu_s; fi
+    [ "$peak_kb" -gt "$many_peak_kb" ] && many_peak_kb=$peak_kb
     generate "$count"
     if [ -z "$best_s" ] || awk "BEGIN { exit !($wall_s < $best_s) }"; then best_s=$wall_s; fi
     if [ -z "$best_cpu_s" ] || awk "BEGIN { exit !($cpu_s < $best_cpu_s) }"; then best_cpu_s=$cpu_s; fi
@@ -70,15 +81,19 @@ done
 size_mb=$(du -m "$work/bench-$count.docx" | cut -f1)
 printf '\n%d photos from %s (document %s MB)\n' "$count" "$photos" "$size_mb"
 printf '%-30s %10s %10s\n' "" "wall" "processor"
-printf '%-30s %10.2f %10.2f s   (best of 3)\n' "zumoreka-cli" "$wall_s" "$cpu_s"
+printf '%-30s %10.2f %10.2f s   (best of 3)\n' "zumoreka-cli --jobs 1" "$wall_s" "$cpu_s"
+printf '%-30s %10.2f %10.2f s   (best of 3)\n' "zumoreka-cli --jobs $jobs" "$many_s" "$many_cpu_s"
 printf '%-30s %10.1f %10.1f ms\n' "per photo" "$(calc "$wall_s * 1000 / $count")" "$(calc "$cpu_s * 1000 / $count")"
 printf '%-30s %10.2f %10.2f s\n' "floor (decode + encode)" "$(calc "$floor_ms / 1000")" "$(calc "$floor_cpu_ms / 1000")"
-printf '%-30s %10.2f %10.2f     (goal < 1.3)\n' "ratio to the floor" "$(calc "$wall_s * 1000 / $floor_ms")" \
+printf '%-30s %10.2f %10.2f     (goal <= 1.15)\n' "--jobs 1 to the floor" "$(calc "$wall_s * 1000 / $floor_ms")" \
     "$(calc "$cpu_s * 1000 / $floor_cpu_ms")"
+printf '%-30s %10.2f %10.2f     (goal <= 0.75)\n' "--jobs $jobs to the floor" "$(calc "$many_s * 1000 / $floor_ms")" \
+    "$(calc "$many_cpu_s * 1000 / $floor_cpu_ms")"
 printf '%-30s %10.2f %10.2f s\n' "process_image alone" "$(calc "$prepare_ms / 1000")" "$(calc "$prepare_cpu_ms / 1000")"
 printf '%-30s %10.1f %10.1f ms\n' "the rest, per photo" "$(calc "($wall_s * 1000 - $prepare_ms) / $count")" \
     "$(calc "($cpu_s * 1000 - $prepare_cpu_ms) / $count")"
 printf '%-30s %10.1f MB (goal < 250)\n' "peak RSS, $count photos" "$(calc "$peak_kb / 1024")"
+printf '%-30s %10.1f MB (goal < 250)\n' "peak RSS, --jobs $jobs" "$(calc "$many_peak_kb / 1024")"
 printf '%-30s %10.1f MB\n' "peak RSS, $half photos" "$(calc "$half_peak / 1024")"
 printf '%-30s %10.2f MB (goal < 1)\n' "growth per 10 photos" \
     "$(calc "($peak_kb - $half_peak) / 1024 / ($count - $half) * 10")"

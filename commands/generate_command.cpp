@@ -1,15 +1,17 @@
 #include "commands/generate_command.h"
 
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/text.h"
 
 #include <exception>
 
-GenerateFunction default_generate()
+GenerateFunction default_generate(RunControl control)
 {
-    return
-        [](const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places, GenerationUi& ui,
-           QString& current_filename) { return generate_docx(file_list, values, places, ui, current_filename); };
+    return [control](const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+                     GenerationUi& ui, QString& current_filename) {
+        return generate_docx(file_list, values, places, ui, current_filename, Clock::system(), control);
+    };
 }
 
 bool try_int(GenerationUi& ui, const QString& value, const QString& field, std::optional<QStringView> another_value)
@@ -76,6 +78,8 @@ GenerateCommand::Outcome GenerateCommand::run(const QStringList& file_list)
         return generate_(file_list, setting_values(settings_), places_, ui_, current_filename_)
                    ? Outcome::document_saved
                    : Outcome::template_missing;
+    } catch (const Cancelled&) {
+        return Outcome::cancelled;
     } catch (const Failure& error) {
         failure = error.text();
     } catch (const std::exception& error) {

@@ -14,8 +14,8 @@ using GenerateFunction =
     std::function<bool(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                        GenerationUi& ui, QString& current_filename)>;
 
-// generate_docx on the system clock.
-GenerateFunction default_generate();
+// generate_docx on the system clock, working as `control` says.
+GenerateFunction default_generate(RunControl control = {});
 
 // True when `value`, without surrounding white space, is NOSPEC, equals
 // `another_value` when one is given (exactly: "max" only in lower case) or
@@ -45,6 +45,7 @@ public:
         document_saved,   // the document is saved and the success box closed
         template_missing, // generation showed its own box and returned
         failed,           // the failure was shown in "ERROR: ズモレカ"
+        cancelled,        // the user stopped the run: no document, no box
     };
 
     GenerateCommand(settings::Settings& settings, GenerationUi& ui, GenerationPlaces places,
@@ -57,7 +58,8 @@ public:
     // Runs generation with the current values, untrimmed, over `file_list`.
     // A failure is shown in "ERROR: ズモレカ" with its text; a failure
     // without text names `current_filename`, or says that something failed
-    // when no picture has been reached since start.
+    // when no picture has been reached since start. A cancelled run (the
+    // generate function threw Cancelled) shows nothing.
     Outcome run(const QStringList& file_list);
 
     // check, then run when the check passed.

@@ -7,11 +7,21 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/image_guards.h"
 #include "core/image_prep.h"
@@ -27,17 +37,30 @@
 
 namespace {
 
-// A prepared copy (or its stand-in) is removed however the picture's turn ends.
+// A prepared copy (or its stand-in) is removed however the picture's turn
+// ends, unless it was handed on (release) or taken into the package.
 class TemporaryFileGuard {
 public:
+    TemporaryFileGuard() = default;
     explicit TemporaryFileGuard(QString path) : path_(std::move(path)) {}
     ~TemporaryFileGuard()
     {
         if (!path_.isEmpty())
             QFile::remove(path_);
     }
-    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
-    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard(TemporaryFileGuard&& other) noexcept : path_(std::exchange(other.path_, QString())) {}
+    TemporaryFileGuard& operator=(TemporaryFileGuard&& other) noexcept
+    {
+        if (this != &other) {
+            if (!path_.isEmpty())
+                QFile::remove(path_);
+            path_ = std::exchange(other.path_, QString());
+        }
+        return *this;
+    }
+
+    const QString& path() const { return path_; }
+    void release() { path_.clear(); }
 
 private:
     QString path_;
@@ -110,10 +133,13 @@ PixelFacts read_pixel_size(const QByteArray& copy_bytes)
 
 // Runs `step` of the turn of picture `index`, `source`; a failure with a text
 // leaves it naming the picture (picture_failure), a ZumorekaError still as one.
+// A cancellation passes through as it is.
 template <typename Step> auto picture_turn(const QString& source, long long index, Step step) -> decltype(step())
 {
     try {
         return step();
+    } catch (const Cancelled&) {
+        throw;
     } catch (const docx::Error& error) {
         throw Failure(picture_failure(source, index, error.text()));
     } catch (const ZumorekaError& error) {
@@ -125,12 +151,153 @@ template <typename Step> auto picture_turn(const QString& source, long long inde
     }
 }
 
+// A picture ready for the package: everything a run learns of it without the
+// document. The copy is a file in the temporary folder, removed with this
+// object unless the package took it.
+struct PreparedPicture {
+    // The picture's own time, where the titles take it from the file.
+    std::optional<QDateTime> time;
+    // What preparing the copy threw; the walk reports it when it comes to
+    // the picture itself, after the picture's time and progress.
+    std::exception_ptr failure;
+    TemporaryFileGuard copy;
+    PixelFacts pixels;
+    std::optional<Resolution> resolution;
+};
+
+// The picture's time first (its EXIF, read for that, is reused for the copy),
+// then its copy. Throws what reading the time threw.
+PreparedPicture prepare_picture(const QString& source, const QString& datetime_type, const Clock& clock)
+{
+    PreparedPicture picture;
+    std::optional<ExifInfo> exif;
+    if (time_from_file(datetime_type))
+        picture.time = picture_time(source, datetime_type, clock, exif);
+    try {
+        TemporaryFileGuard prepared(exif ? process_image(source, *exif) : process_image(source));
+        PackagedCopy copy = packaged_copy(prepared.path());
+        picture.copy = TemporaryFileGuard(copy.path);
+        if (copy.path == prepared.path())
+            prepared.release();
+        picture.pixels = read_pixel_size(copy.bytes);
+        picture.resolution = stated_resolution(copy.bytes);
+    } catch (...) {
+        picture.failure = std::current_exception();
+    }
+    return picture;
+}
+
+// Prepares the pictures of a list on `workers` threads, ahead of a writer that
+// takes them one by one in list order. At most two pictures per worker are
+// prepared and not yet taken, so that memory and temporary files stay bounded
+// whatever the length of the list. With one worker, each picture is prepared
+// on the writer's thread when it is taken, and nothing runs ahead.
+class PicturePipeline {
+public:
+    // `prepare(i)` prepares picture i of `count`; it runs on the workers.
+    PicturePipeline(long long count, int workers, const Cancellation* cancellation,
+                    std::function<PreparedPicture(long long)> prepare)
+        : count_(count), cancellation_(cancellation), prepare_(std::move(prepare)), window_(2LL * workers)
+    {
+        if (workers <= 1)
+            return;
+        threads_.reserve(std::size_t(workers));
+        for (int i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    // Stops the workers after their current picture and removes every
+    // prepared copy not taken.
+    ~PicturePipeline()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        more_room_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    PicturePipeline(const PicturePipeline&) = delete;
+    PicturePipeline& operator=(const PicturePipeline&) = delete;
+
+    // The picture at `index`, which is the index after the one taken last
+    // (from 0). Throws what preparing it threw; Cancelled when the run was
+    // cancelled before it was prepared.
+    PreparedPicture take(long long index)
+    {
+        if (threads_.empty()) {
+            if (cancellation_ && cancellation_->requested())
+                throw Cancelled();
+            return prepare_(index);
+        }
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return slots_.count(index) != 0; });
+        Slot slot = std::move(slots_.at(index));
+        slots_.erase(index);
+        taken_ = index + 1;
+        lock.unlock();
+        more_room_.notify_all();
+        if (slot.failure)
+            std::rethrow_exception(slot.failure);
+        return std::move(*slot.picture);
+    }
+
+private:
+    struct Slot {
+        std::optional<PreparedPicture> picture;
+        std::exception_ptr failure;
+    };
+
+    void work()
+    {
+        for (;;) {
+            long long index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                more_room_.wait(lock, [&] { return stopping_ || next_ < taken_ + window_; });
+                if (stopping_ || next_ >= count_)
+                    return;
+                index = next_++;
+            }
+            Slot slot;
+            try {
+                if (cancellation_ && cancellation_->requested())
+                    throw Cancelled();
+                slot.picture = prepare_(index);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                slots_.emplace(index, std::move(slot));
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const long long count_;
+    const Cancellation* cancellation_;
+    const std::function<PreparedPicture(long long)> prepare_;
+    const long long window_;
+    std::mutex mutex_;
+    std::condition_variable more_room_; // workers wait for the writer
+    std::condition_variable ready_;     // the writer waits for a worker
+    std::map<long long, Slot> slots_;   // prepared, not yet taken
+    long long next_ = 0;                // the next picture to prepare
+    long long taken_ = 0;               // pictures the writer has taken
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 class Generation {
 public:
     Generation(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-               GenerationUi& ui, QString& current_filename, const Clock& clock, docx::Document& document)
+               GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control,
+               docx::Document& document)
         : file_list_(file_list), values_(values), places_(places), ui_(ui), current_filename_(current_filename),
-          clock_(clock), document_(document)
+          clock_(clock), control_(control), document_(document)
     {
     }
 
@@ -141,7 +308,7 @@ private:
     void take_font_defaults();
     void set_up_page();
     void walk();
-    void add_picture(docx::Run& run, const QString& source, const std::optional<ExifInfo>& exif);
+    void add_picture(docx::Run& run, const QString& source, PreparedPicture prepared);
     void add_heading(long long page_number, const QDateTime& the_time);
     void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
@@ -154,6 +321,7 @@ private:
     GenerationUi& ui_;
     QString& current_filename_;
     const Clock& clock_;
+    const RunControl& control_;
     docx::Document& document_;
 
     QString the_font_name_;
@@ -231,20 +399,14 @@ void Generation::add_caption(docx::Cell& cell, const QString& source, long long 
     run.add_break();
 }
 
-void Generation::add_picture(docx::Run& run, const QString& source, const std::optional<ExifInfo>& exif)
+void Generation::add_picture(docx::Run& run, const QString& source, PreparedPicture prepared)
 {
-    // EXIF read once per picture: for its time, when that comes from it.
-    const QString prepared = exif ? process_image(source, *exif) : process_image(source);
-    TemporaryFileGuard prepared_guard(prepared);
-    PackagedCopy copy = packaged_copy(prepared);
-    TemporaryFileGuard copy_guard(copy.path);
-
-    const PixelFacts pixels = read_pixel_size(copy.bytes);
-    const auto [cx, cy] =
-        plan_picture_extent(values_, layout_, pixels.width, pixels.height, stated_resolution(copy.bytes), source);
-    copy.bytes = QByteArray();
+    if (prepared.failure)
+        std::rethrow_exception(prepared.failure);
+    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.pixels.width, prepared.pixels.height,
+                                              prepared.resolution, source);
     // The package takes the copy over: it is gone from the temporary folder now.
-    const docx::Picture picture = document_.add_picture_file(copy.path);
+    const docx::Picture picture = document_.add_picture_file(prepared.copy.path());
     run.add_picture(picture, cx, cy, file_name(source));
 }
 
@@ -266,11 +428,16 @@ void Generation::walk()
     std::optional<docx::Table> table;
     std::optional<docx::Row> row;
     const long long column_width = column_twips(layout_);
+    PicturePipeline pictures(total, preparing_threads(control_.jobs), control_.cancellation, [this](long long i) {
+        return prepare_picture(file_list_[i], values_.datetime_type, clock_);
+    });
 
     for (long long i = 0; i < total; ++i) {
+        if (control_.cancellation && control_.cancellation->requested())
+            throw Cancelled();
         const QString& source = file_list_[i];
-        std::optional<ExifInfo> exif;
-        the_time_ = picture_turn(source, i, [&] { return picture_time(source, values_.datetime_type, clock_, exif); });
+        PreparedPicture prepared = picture_turn(source, i, [&] { return pictures.take(i); });
+        the_time_ = prepared.time ? *prepared.time : clock_.current_date_time();
         if (i % layout_.page_cells == 0) {
             if (i != 0) {
                 set_row_heights(*table);
@@ -291,7 +458,7 @@ void Generation::walk()
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
-        picture_turn(source, i, [&] { add_picture(run, source, exif); });
+        picture_turn(source, i, [&] { add_picture(run, source, std::move(prepared)); });
         if (values_.image_title != NOSPEC)
             add_caption(cell, source, image_index, the_time_);
 
@@ -347,8 +514,13 @@ QString picture_failure(const QString& file, long long index, const QString& tex
     return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
 }
 
+int preparing_threads(int jobs)
+{
+    return jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
+}
+
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename, const Clock& clock)
+                   GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
 {
     const QString template_path = places.template_path.isEmpty() ? template_location(places) : places.template_path;
     std::unique_ptr<docx::Document> document = open_template(template_path);
@@ -358,7 +530,7 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
     }
     QString name;
     try {
-        Generation generation(file_list, values, places, ui, current_filename, clock, *document);
+        Generation generation(file_list, values, places, ui, current_filename, clock, control, *document);
         name = generation.run();
     } catch (const docx::Error& error) {
         throw Failure(error.text());

@@ -48,14 +48,36 @@ struct GenerationPlaces {
     QString output_dir;     // when not empty, used instead of the desktop folder
 };
 
+class Cancellation;
+
+// How a run goes about its work; the defaults are the window's.
+struct RunControl {
+    // Threads preparing pictures (decoding, turning, encoding the copies)
+    // while the run writes them into the document in list order: 0 for
+    // QThread::idealThreadCount(); 1 prepares each picture on the calling
+    // thread in its turn. The document is the same for every count.
+    int jobs = 0;
+    // When given (it outlives the run), a request makes the run throw
+    // Cancelled before its next picture, within about one picture's time per
+    // thread, with no document written and nothing left behind.
+    const Cancellation* cancellation = nullptr;
+};
+
+// The threads a run with `jobs` (RunControl::jobs) prepares pictures on.
+int preparing_threads(int jobs);
+
 // One generation run. Returns true after the document is saved and the success
 // box closed; false after the missing-template box. Throws ZumorekaError (empty
 // list, failed save) and passes every other Failure on. A failure during a
 // picture's turn names that picture (picture_failure) unless its text is
 // empty. Sets `current_filename` to each picture's path before that picture
-// is prepared. "Now" (the time of generation) comes from `clock`.
+// is prepared. "Now" (the time of generation) comes from `clock`. Runs on
+// the calling thread, which receives every GenerationUi call; other threads
+// prepare pictures ahead (`control`). A failure is that of the first picture
+// in list order that failed, whichever thread met it first.
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system());
+                   GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system(),
+                   const RunControl& control = {});
 
 // The text of the box shown when the template cannot be opened.
 QString template_missing_text();

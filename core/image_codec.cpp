@@ -74,8 +74,10 @@ QSize reduced_jpeg_size(int width, int height, QSize at_least)
 // against JPEG's bound.
 QImage decode_with_qt(const QByteArray& data, QSize at_least, bool jpeg)
 {
-    QImageReader::setAllocationLimit(qt_allocation_limit_mb);
-    silence_tiff_messages();
+    // Set once: pictures are decoded on several threads at once.
+    static const bool set_up =
+        (QImageReader::setAllocationLimit(qt_allocation_limit_mb), silence_tiff_messages(), true);
+    (void)set_up;
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cstdio>
+#include <mutex>
 
 #include "core/errors.h"
 #include "core/heif_decode.h"
@@ -20,18 +22,48 @@ namespace {
 // Qt's image plugins and QImage report damaged files and failed allocations
 // through qWarning ("libpng error: ...", "QImage: out of memory"), which ends
 // on the console; the failure that reaches the user carries the text already.
-// The program has one thread, so the handler can be swapped for the call.
+// Pictures are prepared on several threads at once, and the message handler
+// is one for the process: it is swapped while any thread is quiet, and drops
+// only the messages of the quiet threads.
 class QuietQtMessages {
 public:
-    QuietQtMessages() : previous_(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}))
+    QuietQtMessages()
     {
+        const std::lock_guard lock(mutex_);
+        if (quiet_threads_++ == 0)
+            previous_ = qInstallMessageHandler(&handle);
+        ++quiet_here_;
     }
-    ~QuietQtMessages() { qInstallMessageHandler(previous_); }
+    ~QuietQtMessages()
+    {
+        --quiet_here_;
+        const std::lock_guard lock(mutex_);
+        if (--quiet_threads_ == 0)
+            qInstallMessageHandler(previous_);
+    }
     QuietQtMessages(const QuietQtMessages&) = delete;
     QuietQtMessages& operator=(const QuietQtMessages&) = delete;
 
 private:
-    QtMessageHandler previous_;
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (quiet_here_ > 0)
+            return;
+        QtMessageHandler previous = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            previous = previous_;
+        }
+        if (previous)
+            previous(type, context, text);
+        else
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
+    }
+
+    static inline std::mutex mutex_;
+    static inline int quiet_threads_ = 0;
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline thread_local int quiet_here_ = 0;
 };
 
 long exif_number(const Exiv2::Exifdatum& datum)
@@ -69,7 +101,12 @@ QByteArray encode_copy(const QImage& picture, std::optional<CopyFormat> format, 
 ExifInfo read_exif(const QByteArray& file_data)
 {
     // Exiv2 reports oddities of real files on stderr; they are not ours to show.
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    // Its XMP parser must be set up once before threads read at the same time.
+    static std::once_flag set_up;
+    std::call_once(set_up, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
     try {
         if (looks_like_heif(file_data)) {
             const std::optional<QByteArray> tiff = heif_exif(file_data);

@@ -28,7 +28,7 @@ QString folder_part(const QString& path)
 
 std::optional<QDateTime> sort_time(const QString& path, const QString& datetime_type)
 {
-    if (datetime_type != u"撮影日時" && datetime_type != u"画像作成日時" && datetime_type != u"画像更新日時")
+    if (!time_from_file(datetime_type))
         return std::nullopt;
     try {
         return picture_time(path, datetime_type, Clock::system());

@@ -209,6 +209,11 @@ PictureExtent plan_picture_extent(const SettingValues& values, const SheetLayout
     return {checked_emu(double(pixel_width) * x, source), checked_emu(double(pixel_height) * y, source)};
 }
 
+bool time_from_file(const QString& datetime_type)
+{
+    return datetime_type == u"撮影日時" || datetime_type == u"画像作成日時" || datetime_type == u"画像更新日時";
+}
+
 QDateTime picture_time(const QString& source, const QString& datetime_type, const Clock& clock)
 {
     std::optional<ExifInfo> exif;

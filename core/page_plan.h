@@ -77,6 +77,10 @@ struct PictureExtent {
 PictureExtent plan_picture_extent(const SettingValues& values, const SheetLayout& layout, long long pixel_width,
                                   long long pixel_height, std::optional<Resolution> resolution, const QString& source);
 
+// True for the time sources that are the picture file's own ("撮影日時",
+// "画像作成日時", "画像更新日時"), false for the run's time.
+bool time_from_file(const QString& datetime_type);
+
 // The local date and time, without zone, that the titles of the picture at
 // `source` show, by `datetime_type`: the EXIF time taken, the file's creation
 // or modification, or "now" from `clock`. Throws Failure when the file's

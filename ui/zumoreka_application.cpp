@@ -162,8 +162,10 @@ private:
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
                                          const QStringList& arguments)
-    : QFrame(&root), root_(root), commands_(settings_, store, *this, *this, places),
-      drops_([this](const QStringList& batch) { dnd_notify(batch); }), progress_(root, WIDTH / 2), places_(places)
+    : QFrame(&root), root_(root),
+      commands_(settings_, store, *this, *this, places, default_generate(RunControl{0, &cancellation_})),
+      drops_([this](const QStringList& batch) { dnd_notify(batch); }),
+      progress_(root, WIDTH / 2, [this] { cancellation_.request(); }), places_(places)
 {
     root_.setWindowTitle(QStringLiteral("ズモレカ"));
     root_.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -596,6 +598,7 @@ void ZumorekaApplication::commandOK()
     // The drop poll waits while a run works; the progress dialog lets paint
     // events through, and with them timers.
     drops_.pause();
+    cancellation_.reset();
     commands_.commandOK();
     progress_.close();
     drops_.resume();

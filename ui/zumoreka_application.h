@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "commands/settings_commands.h"
+#include "core/cancellation.h"
 #include "core/generate.h"
 #include "settings/catalogue.h"
 #include "ui/drop_queue.h"
@@ -131,6 +132,8 @@ private:
     QWidget& root_;
     settings::Settings settings_;
     bool first_run_ = false;
+    // The "キャンセル" of the progress dialog; the run sees it before each picture.
+    Cancellation cancellation_;
     SettingsCommands commands_;
     ImageList image_list_;
     DropQueue drops_;

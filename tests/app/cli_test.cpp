@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
+#include <signal.h>
 
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
@@ -74,8 +77,9 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
     const QStringList lines = result.out.split(u'\n');
     EXPECT_TRUE(
         lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] "
-                                        "[--output-dir DIR] IMAGE...")));
-    for (const char* option : {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--help"}) {
+                                        "[--output-dir DIR] [--jobs N] IMAGE...")));
+    for (const char* option :
+         {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--help"}) {
         const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
             << option;
@@ -104,6 +108,7 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
         QStringLiteral("終了コード: 0 成功（標準出力に文書のフルパス）、2 設定の検査に失敗、1 生成に失敗")));
     EXPECT_TRUE(lines.contains(QStringLiteral("（ひな形がない、画像を読めない、保存できない）、64 使い方の誤り。"
                                               "メッセージは標準エラー")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("130・143 で終了します。")));
     EXPECT_TRUE(result.err.isEmpty());
 }
 
@@ -120,6 +125,10 @@ TEST_F(Cli, UsageErrors)
         {{"--set", "=3", camera("Canon_40D.jpg")}, "--set には NAME=VALUE の形で指定してください（「=3」）。"},
         {{camera("Canon_40D.jpg"), "--template"}, "--template には値が必要です。"},
         {{"--defaults=yes"}, "--defaults に値は付けられません。"},
+        {{"--jobs", "0", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「0」）。"},
+        {{"--jobs=two", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「two」）。"},
+        {{"--jobs=257", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「257」）。"},
+        {{camera("Canon_40D.jpg"), "--jobs"}, "--jobs には値が必要です。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -181,6 +190,69 @@ TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
     // No headings, one picture a page: table, break, table.
     EXPECT_EQ(main.select_nodes("/w:document/w:body/*").size(), 4u);
     EXPECT_EQ(main.select_nodes("/w:document/w:body/w:tbl").size(), 2u);
+}
+
+TEST_F(Cli, TheNumberOfJobsChangesNothingInTheDocument)
+{
+    const QStringList photos{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("DSCN0010.jpg"),
+                             camera("kodak-dc210.jpg"), camera("Nikon_D70.jpg")};
+    std::optional<QByteArray> first;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const Result result =
+            run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--jobs"), QString::fromLatin1(jobs)} +
+                output_args() + photos);
+        ASSERT_EQ(result.status, 0) << result.err.toStdString();
+        const QString path = result.out.trimmed();
+        const QByteArray main = find_entry(read_zip(path), QStringLiteral("word/document.xml"))->content;
+        EXPECT_EQ(main.count("<pic:pic"), 5);
+        if (first)
+            EXPECT_TRUE(main == *first);
+        else
+            first = main;
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+TEST_F(Cli, SigintAndSigtermCancelTheRunAndLeaveNothing)
+{
+    const QString large = QStringLiteral(TESTDATA_DIR "/photos/large/");
+    QStringList photos;
+    for (int i = 0; i < 60; ++i)
+        photos << large + QStringLiteral("jolla.jpg") << large + QStringLiteral("canon_hdr_NO.jpg");
+    for (const auto& [signal_number, status] : {std::pair{SIGINT, 130}, {SIGTERM, 143}}) {
+        SCOPED_TRACE(signal_number);
+        // A document of the same name from before stays as it was.
+        const QString earlier = out_.filePath(QStringLiteral("一覧.docx"));
+        {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(CLI, QStringList{QStringLiteral("--defaults"), QStringLiteral("--set=output_name=一覧")} +
+                               output_args() + photos);
+        ASSERT_TRUE(process.waitForStarted());
+        // The first prepared copy shows that the run is under way.
+        while (QDir(temp_.path()).isEmpty() && process.state() == QProcess::Running)
+            process.waitForFinished(10);
+        ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be interrupted";
+        ::kill(static_cast<pid_t>(process.processId()), signal_number);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), status);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+        EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
+        EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList{QStringLiteral("一覧.docx")});
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+    }
 }
 
 TEST_F(Cli, PrintsTheFullPathForARelativeOutputFolder)

@@ -9,10 +9,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
@@ -65,6 +67,7 @@ public:
 
 struct Outcome {
     std::optional<bool> returned; // empty when the run threw
+    bool cancelled = false;
     QString failure;
     bool zumoreka_error = false;
     QString current_filename;
@@ -143,7 +146,10 @@ protected:
     {
         Outcome outcome;
         try {
-            outcome.returned = generate_docx(files, values, where, outcome.ui, outcome.current_filename, *clock_);
+            outcome.returned =
+                generate_docx(files, values, where, outcome.ui, outcome.current_filename, *clock_, control_);
+        } catch (const Cancelled&) {
+            outcome.cancelled = true;
         } catch (const ZumorekaError& error) {
             outcome.failure = error.msg();
             outcome.zumoreka_error = true;
@@ -186,6 +192,8 @@ protected:
     QTemporaryDir work_; // inputs made by a test
     // "Now" of the runs; a test may point it at a clock of its own.
     const Clock* clock_ = &Clock::system();
+    // How the runs work; a test may set the threads or a cancellation.
+    RunControl control_;
     std::optional<TempFolderOverride> temp_folder_;
 };
 
@@ -1071,6 +1079,148 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
         EXPECT_TRUE(outcome.ui.boxes.empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+QString large(const char* name)
+{
+    return QStringLiteral(TESTDATA_DIR "/photos/large/") + QString::fromLatin1(name);
+}
+
+// The main part and every picture of a saved package, by name.
+std::map<QString, QByteArray> document_and_media(const QString& path)
+{
+    std::map<QString, QByteArray> parts;
+    for (const ZipEntry& entry : read_zip(path)) {
+        if (entry.name == u"word/document.xml" || entry.name.startsWith(u"word/media/"))
+            parts[entry.name] = entry.content;
+    }
+    return parts;
+}
+
+TEST_F(Generate, TheDocumentIsTheSameWhateverTheNumberOfThreads)
+{
+    // Photos of several sizes and turns, HEIF and AVIF pictures (one with
+    // alpha becomes a PNG), one that is halved: the threads finish them in
+    // any order.
+    const QString modern = QStringLiteral(TESTDATA_DIR "/modern/");
+    const QStringList files{camera("Canon_40D.jpg"),
+                            large("jolla.jpg"),
+                            camera("nikon-e950.jpg"),
+                            modern + "heic/rgba8_alpha_128.heif",
+                            modern + "avif/kimono_imir_irot.avif",
+                            large("canon_hdr_NO.jpg"),
+                            camera("DSCN0010.jpg"),
+                            camera("Canon_40D.jpg"),
+                            make_picture(work_.path(), "wide.png", 900, 10, 5000),
+                            camera("kodak-dc210.jpg"),
+                            large("HMD_Nokia_8.3_5G.jpg"),
+                            camera("Nikon_D70.jpg")};
+    std::map<QString, QByteArray> sequential;
+    for (const int jobs : {1, 2, 3, 8}) {
+        SCOPED_TRACE(jobs);
+        control_.jobs = jobs;
+        const Outcome outcome = run(files, builtin_values());
+        ASSERT_EQ(outcome.returned, true) << outcome.failure.toStdString();
+        EXPECT_EQ(outcome.ui.progress_calls.size(), std::size_t(files.size() + 1));
+        for (std::size_t i = 0; i < outcome.ui.progress_calls.size(); ++i)
+            EXPECT_EQ(outcome.ui.progress_calls[i], std::make_pair(int(i), int(files.size())));
+        const std::map<QString, QByteArray> parts = document_and_media(outcome.ui.saved_path);
+        ASSERT_TRUE(QFile::remove(outcome.ui.saved_path));
+        EXPECT_EQ(parts.size(), std::size_t(files.size()) + 1);
+        if (jobs == 1) {
+            sequential = parts;
+            continue;
+        }
+        for (const auto& [name, content] : sequential) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_EQ(parts.count(name), 1U);
+            EXPECT_TRUE(parts.at(name) == content);
+        }
+    }
+}
+
+TEST_F(Generate, TheFirstFailedPictureInListOrderEndsTheRun)
+{
+    // A large photo cut short fails late in its decoding; the small damaged
+    // file after it fails at once on another thread, and must not be the one
+    // reported.
+    QFile whole(large("HMD_Nokia_8.3_5G.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = QDir(work_.path()).filePath(QStringLiteral("cut.jpg"));
+    QFile cut_file(cut);
+    ASSERT_TRUE(cut_file.open(QIODevice::WriteOnly));
+    cut_file.write(bytes.left(bytes.size() * 9 / 10));
+    cut_file.close();
+    QString library_text;
+    try {
+        QFile::remove(process_image(cut));
+    } catch (const Failure& failure) {
+        library_text = failure.text();
+    }
+    ASSERT_FALSE(library_text.isEmpty());
+
+    SettingValues values = builtin_values();
+    values.datetime_type = QStringLiteral("docx生成日時");
+    const QString corrupted = QStringLiteral(TESTDATA_DIR "/photos/broken/corrupted.jpg");
+    for (const int jobs : {1, 2, 4}) {
+        SCOPED_TRACE(jobs);
+        control_.jobs = jobs;
+        const Outcome outcome =
+            run({camera("Canon_40D.jpg"), cut, corrupted, corrupted, camera("Nikon_D70.jpg")}, values);
+        EXPECT_FALSE(outcome.returned.has_value());
+        EXPECT_EQ(outcome.failure, QStringLiteral("「cut.jpg」（2 枚目）: ") + library_text);
+        EXPECT_EQ(outcome.current_filename, cut);
+        EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}}));
+    }
+    EXPECT_TRUE(files_below(out_.path()).isEmpty());
+}
+
+TEST_F(Generate, ACancelledRunWritesNothingAndLeavesNothingBehind)
+{
+    // Asks to cancel while the second picture is counted.
+    class CancellingUi : public RecordingUi {
+    public:
+        explicit CancellingUi(Cancellation& cancellation) : cancellation_(cancellation) {}
+        void progress(int done, int total) override
+        {
+            RecordingUi::progress(done, total);
+            if (done == 1)
+                cancellation_.request();
+        }
+
+    private:
+        Cancellation& cancellation_;
+    };
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << large(i % 2 ? "jolla.jpg" : "canon_hdr_NO.jpg");
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("一覧");
+    const QString earlier = out_.filePath(QStringLiteral("一覧.docx"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    for (const int jobs : {1, 2, 4}) {
+        SCOPED_TRACE(jobs);
+        Cancellation cancellation;
+        CancellingUi ui(cancellation);
+        RunControl control{jobs, &cancellation};
+        QString current;
+        EXPECT_THROW(generate_docx(files, values, places(), ui, current, Clock::system(), control), Cancelled);
+        // The second picture was written; the run stopped before the third.
+        EXPECT_EQ(ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 12}, {1, 12}}));
+        EXPECT_EQ(current, files[1]);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(ui.saved_path.isEmpty());
+        EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
+        EXPECT_EQ(files_below(out_.path()), QStringList{QStringLiteral("一覧.docx")});
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+    }
 }
 
 TEST(PictureFailure, NamesTheFileAndItsPlaceBeforeTheTextUnchanged)

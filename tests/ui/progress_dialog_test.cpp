@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 
 #include "tests/ui/qt_printers.h"
@@ -48,6 +51,35 @@ TEST(ProgressDialog, CountsTheNextPictureAndLeavesNothingBehindWhenDone)
     // Closing by hand, as an error box does, works the same.
     progress.show_progress(0, 1);
     ASSERT_TRUE(progress.is_open());
+    progress.close();
+    EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
+}
+
+TEST(ProgressDialog, TheButtonEscapeAndCloseAskToCancelAndTheDialogStays)
+{
+    QWidget owner;
+    owner.show();
+    int asked = 0;
+    ProgressDialog progress(owner, 310, [&] { ++asked; });
+    progress.show_progress(0, 5);
+    ASSERT_TRUE(progress.is_open());
+    QDialog* dialog = owner.findChild<QDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    auto* button = dialog->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("キャンセル"));
+
+    button->click();
+    EXPECT_EQ(asked, 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog, &escape);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(dialog->close()); // the title bar's close asks and is refused
+    EXPECT_EQ(asked, 3);
+    // The run decides when it stops; until then the dialog counts on.
+    EXPECT_TRUE(dialog->isVisible());
+    progress.show_progress(1, 5);
+    EXPECT_EQ(dialog->findChild<QLabel*>()->text(), QStringLiteral("画像を処理しています… 2 / 5"));
     progress.close();
     EXPECT_TRUE(owner.findChildren<QDialog*>().isEmpty());
 }

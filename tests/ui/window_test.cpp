@@ -930,6 +930,109 @@ TEST_F(WindowTest, GenerateWritesTheDocumentShowsSuccessAndSavesTheSettings)
     EXPECT_EQ(rows->itemText(rows->count() - 1), QStringLiteral(" 1 "));
 }
 
+// Asks to cancel the run as soon as its progress dialog shows, in one of the
+// three ways the dialog offers; the request arrives while the dialog lets
+// events through between pictures.
+class CancelOnShow : public QObject {
+public:
+    enum class Way { button, escape, close };
+    explicit CancelOnShow(Way way) : way_(way) { qApp->installEventFilter(this); }
+    ~CancelOnShow() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+    QString button_text;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (event->type() != QEvent::Show || !dialog)
+            return QObject::eventFilter(watched, event);
+        ++shown;
+        auto* button = dialog->findChild<QPushButton*>();
+        button_text = button ? button->text() : QString();
+        switch (way_) {
+        case Way::button:
+            if (button)
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+            break;
+        case Way::escape:
+            QCoreApplication::postEvent(dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            break;
+        case Way::close:
+            QMetaObject::invokeMethod(dialog, &QWidget::close, Qt::QueuedConnection);
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Way way_;
+};
+
+TEST_F(WindowTest, CancelStopsTheRunWritesNothingAndSavesTheSettings)
+{
+    // The run's own temporary folder, so that every copy it made can be seen to be gone.
+    QTemporaryDir temporary;
+    struct TemporaryFolder {
+        explicit TemporaryFolder(const QString& path) { qputenv("TMPDIR", path.toLocal8Bit()); }
+        ~TemporaryFolder()
+        {
+            if (saved.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", saved);
+        }
+        QByteArray saved = qEnvironmentVariableIsSet("TMPDIR") ? qgetenv("TMPDIR") : QByteArray();
+    } folder(temporary.path());
+    QStringList photos;
+    for (int i = 0; i < 12; ++i)
+        photos << (i % 2 ? PHOTO_B : PHOTO_A);
+    for (const CancelOnShow::Way way :
+         {CancelOnShow::Way::button, CancelOnShow::Way::escape, CancelOnShow::Way::close}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        RunPlaces run;
+        // A document of the same name from before stays as it was.
+        const QString earlier = run.desktop.filePath(QStringLiteral("一覧.docx"));
+        {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+        }
+        Window window(store, photos, run.places);
+        window.find<QComboBox>("combobox_13")->setEditText(QStringLiteral("一覧"));
+        window.find<QComboBox>("combobox_02")->setEditText(QStringLiteral("4"));
+        auto cancel = std::make_unique<CancelOnShow>(way);
+        window.app.commandOK();
+
+        EXPECT_EQ(cancel->shown, 1);
+        EXPECT_EQ(cancel->button_text, QStringLiteral("キャンセル"));
+        cancel.reset();
+        // The request came while the first picture was counted: the run stopped before the second.
+        EXPECT_EQ(window.app.current_filename(), PHOTO_A);
+        EXPECT_TRUE(Dialogs::take_boxes().empty());
+        EXPECT_EQ(QDir(run.desktop.path()).entryList(QDir::Files), QStringList{QStringLiteral("一覧.docx")});
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(QDir(temporary.path()).entryList({QStringLiteral("zumoreka-*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+        EXPECT_TRUE(window.root.findChildren<QDialog*>().isEmpty());
+        // The settings were saved as after a run that returned.
+        Window next(store);
+        EXPECT_EQ(next.find<QComboBox>("combobox_13")->currentText(), QStringLiteral("一覧"));
+        EXPECT_EQ(next.find<QComboBox>("combobox_02")->currentText(), QStringLiteral("4"));
+
+        // The next run starts afresh and goes to the end.
+        window.find<QComboBox>("combobox_13")->setEditText(QStringLiteral("次"));
+        window.app.commandOK();
+        const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("デスクトップにファイル「次.docx」の保存に成功しました。"));
+        EXPECT_EQ(pictures_in(run.desktop.filePath(QStringLiteral("次.docx"))), 12);
+    }
+}
+
 TEST_F(WindowTest, GenerateReportsFailuresInBoxesAndSavesNothing)
 {
     struct Case {
