@@ -214,6 +214,9 @@ TEST_F(Cli, TheNumberOfJobsChangesNothingInTheDocument)
     }
 }
 
+// Windows sends no such signals to another process (Ctrl+C reaches a console
+// program through its console), so this runs where kill() exists.
+#ifndef _WIN32
 TEST_F(Cli, SigintAndSigtermCancelTheRunAndLeaveNothing)
 {
     const QString large = QStringLiteral(TESTDATA_DIR "/photos/large/");
@@ -254,6 +257,7 @@ TEST_F(Cli, SigintAndSigtermCancelTheRunAndLeaveNothing)
         EXPECT_EQ(file.readAll(), QByteArray("earlier"));
     }
 }
+#endif
 
 TEST_F(Cli, PrintsTheFullPathForARelativeOutputFolder)
 {
