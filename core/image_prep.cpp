@@ -107,8 +107,14 @@ ExifInfo read_exif(const QByteArray& file_data)
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
     });
+    // Only the table's formats reach Exiv2: its own probing hands other
+    // content to readers such as its QuickTime parser, which loops for
+    // minutes on some files of a few hundred bytes.
+    const PictureFormat* format = format_of_content(file_data);
+    if (!format)
+        return {};
     try {
-        if (looks_like_heif(file_data)) {
+        if (format->decoder == Decoder::heif) {
             const std::optional<QByteArray> tiff = heif_exif(file_data);
             if (!tiff)
                 return {};

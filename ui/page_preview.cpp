@@ -5,9 +5,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "commands/generate_command.h"
 #include "core/errors.h"
@@ -37,6 +42,16 @@ public:
 private:
     QString text_;
 };
+
+// The size a picture of `facts` is kept at: THUMBNAIL_SIDE on its long side,
+// never larger than the picture.
+QSize thumbnail_size(const PictureFacts& facts)
+{
+    const double longer = double(std::max(facts.width, facts.height));
+    const double scale = std::min(1.0, THUMBNAIL_SIDE / longer);
+    return {std::max(1, int(std::lround(double(facts.width) * scale))),
+            std::max(1, int(std::lround(double(facts.height) * scale)))};
+}
 
 } // namespace
 
@@ -104,12 +119,7 @@ QImage PagePreviewWindow::thumbnail(const QString& path)
         return *found;
     QImage image;
     try {
-        const PictureFacts f = facts(path);
-        const double longer = double(std::max(f.width, f.height));
-        const double scale = std::min(1.0, THUMBNAIL_SIDE / longer);
-        const QSize size(std::max(1, int(std::lround(double(f.width) * scale))),
-                         std::max(1, int(std::lround(double(f.height) * scale))));
-        image = decode_thumbnail(path, size);
+        image = decode_thumbnail(path, thumbnail_size(facts(path)));
         ++decoded_;
     } catch (const Failure&) {
         // Drawn as a grey box; tried again once the list or the file changes the plan.
@@ -117,6 +127,53 @@ QImage PagePreviewWindow::thumbnail(const QString& path)
     }
     thumbnails_.insert(path, image);
     return image;
+}
+
+void PagePreviewWindow::decode_page_pictures(const PlannedPage& page)
+{
+    struct Job {
+        QString path;
+        QSize size;
+        QImage image;
+    };
+    std::vector<Job> jobs;
+    for (const PlannedCell& cell : page.cells) {
+        const auto same = [&cell](const Job& job) { return job.path == cell.source; };
+        if (thumbnails_.contains(cell.source) || std::any_of(jobs.begin(), jobs.end(), same))
+            continue;
+        try {
+            jobs.push_back({cell.source, thumbnail_size(facts(cell.source)), QImage()});
+        } catch (const Failure&) {
+            // thumbnail() draws it as a grey box.
+        }
+    }
+    if (jobs.size() < 2)
+        return;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&jobs, &next] {
+        for (std::size_t k = next++; k < jobs.size(); k = next++) {
+            try {
+                jobs[k].image = decode_thumbnail(jobs[k].path, jobs[k].size);
+            } catch (...) {
+                // Left to thumbnail(), which reports it as it always does.
+                jobs[k].image = QImage();
+            }
+        }
+    };
+    const std::size_t helpers = std::min(jobs.size(), std::size_t(std::max(1, QThread::idealThreadCount()))) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Job& job : jobs) {
+        if (!job.image.isNull()) {
+            thumbnails_.insert(job.path, job.image);
+            ++decoded_;
+        }
+    }
 }
 
 void PagePreviewWindow::update_now()
@@ -181,6 +238,7 @@ void PagePreviewWindow::draw()
     const QSize room = view_->size();
     const double dpi = std::max(5.0, std::min(double(room.width()) * 25.4 / plan_->page_width,
                                               double(room.height()) * 25.4 / plan_->page_height));
+    decode_page_pictures(plan_->pages[std::size_t(page_)]);
     image_ = render_page(*plan_, page_, dpi, [this](const QString& path, QSize) { return thumbnail(path); });
     view_->setPixmap(QPixmap::fromImage(image_));
 }

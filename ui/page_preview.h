@@ -63,6 +63,10 @@ protected:
 private:
     void draw();
     QImage thumbnail(const QString& path);
+    // Decodes the pictures of `page` that are not kept yet, on every core:
+    // the first view of a page of large photos waits for the slowest of
+    // them, not for their sum.
+    void decode_page_pictures(const PlannedPage& page);
     PictureFacts facts(const QString& path);
 
     GenerationPlaces places_;

@@ -343,6 +343,19 @@ TEST(ReadExif, WithoutExifGivesNothing)
         {"empty", QByteArray()},
         {"text", QByteArray("hello, not a picture")},
         {"cut JPEG header", file_bytes(photo("camera/Canon_40D.jpg")).left(40)},
+        // ISO media content of none of our formats: Exiv2's QuickTime reader
+        // took minutes over these 145 bytes.
+        {"ISO media, not ours", QByteArray("\x01\x1d\x00\x1c\x66\x74\x79\x70\x68\x00\xae\x63\x00\x00\x4f\x72"
+                                           "\x69\x65\x6e\x74\x61\x74\x69\x6f\x6e\x72\x00\x00\x00\x00\x00\x00"
+                                           "\x02\x00\x70\x69\xff\xff\x00\x00\x00\x00\x00\x00\x00\x80\x00\x00"
+                                           "\x00\x80\x00\x00\x00\x0e\x70\x69\x78\x69\x00\x52\x20\x00\xcf\xfa"
+                                           "\x90\x9b\xad\xa5\x24\x55\x39\xa1\xc3\xe7\xf9\x45\x9f\x00\x03\xdf"
+                                           "\x22\x1e\x22\xcf\xba\xfc\x1f\x13\x62\xd1\x00\x0a\xf6\xa0\xe6\x47"
+                                           "\x1b\x70\xc2\xb3\xd6\x33\x14\xb8\x37\x5b\xc6\x7e\xc5\xcb\x1a\x02"
+                                           "\x27\x71\x76\x14\x19\xc3\x67\xe0\x8c\xc3\x23\x5a\x3b\x13\x33\x3b"
+                                           "\xd2\x1d\x87\x44\x00\x2b\xda\x83\x99\x1c\x93\x37\x0a\xcf\x50\xbb"
+                                           "\xd8",
+                                           145)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
