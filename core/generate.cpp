@@ -297,11 +297,12 @@ private:
 
 // What a volume's package holds beyond the prepared copies, as bounds on
 // the bytes it is written with. The XML parts are counted as if stored,
-// though they are deflated (to about a tenth): a picture with its caption
-// adds about 1,700 bytes of XML to the main part, its relationship about 130
-// and its media entry about 200 bytes of zip headers; a page's table, heading
-// and page break about 900; the template's body is cleared, its other parts
-// are carried over, so the template's whole package stands for them.
+// though they are deflated. Measured with the built-in settings: a picture
+// with its caption adds about 1,300 bytes of XML to the main part (a page's
+// table, heading and page break about 400 more), 140 to its relationships
+// and about 140 bytes of zip headers; deflated, all of that comes to about
+// 160 bytes per picture beyond its copy. The template's body is cleared and
+// its other parts are carried over: its whole package stands for them.
 constexpr long long VOLUME_EXTRA_BYTES = 64 * 1024; // content types, relationships, section, zip directory
 constexpr long long PAGE_XML_BYTES = 2 * 1024;
 constexpr long long PICTURE_XML_BYTES = 4 * 1024;
