@@ -40,6 +40,9 @@ constexpr int EXIT_FAILED_CHECK = 2;
 constexpr int EXIT_USAGE = 64;
 // More threads than this only add memory: each holds a decoded picture.
 constexpr int MAX_JOBS = 256;
+// The largest volume a run may be told to write, in MB (10^6 bytes).
+constexpr int MAX_VOLUME_LIMIT_MB = 100000;
+constexpr long long BYTES_PER_MB = 1000000;
 
 // SIGINT and SIGTERM cancel the run: the handler only sets the flag, which
 // the run sees before its next picture; the tool then exits 128 + the signal.
@@ -84,6 +87,9 @@ QString usage()
                "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
                "  --jobs N           画像を N 個のスレッドで並行して準備する（既定: CPU のスレッド数）。\n"
                "                     1 なら1枚ずつ順に。文書はスレッドの数によらず同じ\n"
+               "  --volume-limit-mb N  文書の大きさの上限を N MB（N×1000000 バイト、1〜%3）にする\n"
+               "                     （既定: 500）。上限を超える文書は「名前 (1).docx」「名前 (2).docx」…\n"
+               "                     の巻にページの区切りで分けて保存し、標準出力に各巻のフルパスを出す\n"
                "  --preview-dir DIR  文書の代わりに、ページのプレビューを DIR に page-1.png, page-2.png, …\n"
                "                     （100 dpi）として書き出す（標準出力に各ファイルのフルパス）\n"
                "  --help             この説明\n"
@@ -100,7 +106,7 @@ QString usage()
                "に出し、標準エラーが端末のときは画像ごとに進み具合を表示します。\n"
                "SIGINT・SIGTERM を受けると次の画像の前で中止し、文書を書かず一時ファイルも残さずに\n"
                "130・143 で終了します。\n")
-        .arg(from_utf8(settings::NOSPEC), names);
+        .arg(from_utf8(settings::NOSPEC), names, QString::number(MAX_VOLUME_LIMIT_MB));
 }
 
 int usage_error(const QString& text)
@@ -136,14 +142,15 @@ public:
         err() << "[" << (done + 1) << "/" << total << "] " << images_.value(done) << "\n";
         err().flush();
     }
-    void saved(const QString& path) override { saved_path_ = path; }
+    void saved(const QString& path) override { saved_paths_ << path; }
 
-    const QString& saved_path() const { return saved_path_; }
+    // The document's path, or those of its volumes in order.
+    const QStringList& saved_paths() const { return saved_paths_; }
 
 private:
     bool show_progress_;
     const QStringList& images_;
-    QString saved_path_;
+    QStringList saved_paths_;
 };
 
 struct Options {
@@ -153,6 +160,7 @@ struct Options {
     QString output_dir;
     QString preview_dir;
     int jobs = 0; // 0: as many as the machine runs at once
+    long long volume_limit_bytes = DEFAULT_VOLUME_LIMIT_BYTES;
     QStringList images;
 };
 
@@ -188,7 +196,7 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
             continue;
         }
         if (name != u"--set" && name != u"--template" && name != u"--output-dir" && name != u"--preview-dir" &&
-            name != u"--jobs")
+            name != u"--jobs" && name != u"--volume-limit-mb")
             return QStringLiteral("不明なオプションです: %1").arg(name);
         if (!value) {
             if (i + 1 >= arguments.size())
@@ -203,6 +211,14 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
                     .arg(MAX_JOBS)
                     .arg(*value);
             options.jobs = jobs;
+        } else if (name == u"--volume-limit-mb") {
+            bool number = false;
+            const int megabytes = value->toInt(&number);
+            if (!number || megabytes < 1 || megabytes > MAX_VOLUME_LIMIT_MB)
+                return QStringLiteral("--volume-limit-mb には 1 から %1 までの整数を指定してください（「%2」）。")
+                    .arg(MAX_VOLUME_LIMIT_MB)
+                    .arg(*value);
+            options.volume_limit_bytes = megabytes * BYTES_PER_MB;
         } else if (name == u"--template") {
             options.template_path = *value;
         } else if (name == u"--output-dir") {
@@ -306,6 +322,7 @@ int main(int argc, char* argv[])
     ConsoleUi console(platform::stderr_is_terminal(), images);
     RunControl control;
     control.jobs = options.jobs;
+    control.volume_limit_bytes = options.volume_limit_bytes;
     control.cancellation = &interrupted;
     std::signal(SIGINT, request_cancel);
     std::signal(SIGTERM, request_cancel);
@@ -335,7 +352,8 @@ int main(int argc, char* argv[])
         for (const QString& page : pages)
             out() << QDir::toNativeSeparators(page) << "\n";
     } else {
-        out() << QDir::toNativeSeparators(console.saved_path()) << "\n";
+        for (const QString& path : console.saved_paths())
+            out() << QDir::toNativeSeparators(path) << "\n";
     }
     out().flush();
     return EXIT_OK;

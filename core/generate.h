@@ -36,7 +36,9 @@ public:
         (void)done;
         (void)total;
     }
-    // Called with the document's full path once it is saved, before the success box.
+    // Called with the document's full path once it is saved, before the
+    // success box; for a run saved in volumes, once per volume in their order,
+    // after all of them are in place.
     virtual void saved(const QString& path) { (void)path; }
 };
 
@@ -50,6 +52,10 @@ struct GenerationPlaces {
 
 class Cancellation;
 
+// The largest package a run writes as one document, in bytes. Word 2010 to
+// 2019 refuse a document larger than 512 MB (2^29 bytes).
+inline constexpr long long DEFAULT_VOLUME_LIMIT_BYTES = 500'000'000;
+
 // How a run goes about its work; the defaults are the window's.
 struct RunControl {
     // Threads preparing pictures (decoding, turning, encoding the copies)
@@ -61,6 +67,12 @@ struct RunControl {
     // Cancelled before its next picture, within about one picture's time per
     // thread, with no document written and nothing left behind.
     const Cancellation* cancellation = nullptr;
+    // A document whose package would grow beyond this many bytes is saved as
+    // volumes instead: "NAME (1).docx", "NAME (2).docx", … each a whole
+    // document on the template, split between pages, whose page and picture
+    // numbers go on from the volume before, and each within the limit but
+    // for a single page larger than it. A run that fits writes one document.
+    long long volume_limit_bytes = DEFAULT_VOLUME_LIMIT_BYTES;
 };
 
 // The threads a run with `jobs` (RunControl::jobs) prepares pictures on.
@@ -74,7 +86,10 @@ int preparing_threads(int jobs);
 // is prepared. "Now" (the time of generation) comes from `clock`. Runs on
 // the calling thread, which receives every GenerationUi call; other threads
 // prepare pictures ahead (`control`). A failure is that of the first picture
-// in list order that failed, whichever thread met it first.
+// in list order that failed, whichever thread met it first. A run saved in
+// volumes (RunControl::volume_limit_bytes) puts them all in place at the end,
+// or none: a failed or cancelled run leaves every earlier file of those names
+// as it was.
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system(),
                    const RunControl& control = {});

@@ -250,19 +250,30 @@ QString template_location(const GenerationPlaces& places)
     return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
 }
 
-std::unique_ptr<docx::Document> open_template(const QString& path)
+std::optional<QByteArray> read_template(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
+        return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return nullptr;
+        return std::nullopt;
+    return bytes;
+}
+
+std::unique_ptr<docx::Document> open_template_package(const QByteArray& package)
+{
     try {
-        return docx::Document::open(std::move(bytes));
+        return docx::Document::open(package);
     } catch (const docx::Error&) {
         return nullptr;
     }
+}
+
+std::unique_ptr<docx::Document> open_template(const QString& path)
+{
+    const std::optional<QByteArray> package = read_template(path);
+    return package ? open_template_package(*package) : nullptr;
 }
 
 TemplateFont template_font(docx::Document& document, const SettingValues& values)

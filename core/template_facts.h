@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/generate.h"
 #include "docx/document.h"
@@ -16,6 +18,12 @@ QString template_location(const GenerationPlaces& places);
 
 // The template document at `path`, or null when it cannot be read or opened.
 std::unique_ptr<docx::Document> open_template(const QString& path);
+
+// The bytes of the template package at `path`; nothing when it cannot be read.
+std::optional<QByteArray> read_template(const QString& path);
+
+// The template document held in `package`, or null when it cannot be opened.
+std::unique_ptr<docx::Document> open_template_package(const QByteArray& package);
 
 // The font of headings and captions.
 struct TemplateFont {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -78,8 +79,8 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
     EXPECT_TRUE(
         lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] "
                                         "[--output-dir DIR] [--jobs N] IMAGE...")));
-    for (const char* option :
-         {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--help"}) {
+    for (const char* option : {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N",
+                               "--volume-limit-mb N", "--help"}) {
         const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
             << option;
@@ -129,6 +130,13 @@ TEST_F(Cli, UsageErrors)
         {{"--jobs=two", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「two」）。"},
         {{"--jobs=257", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「257」）。"},
         {{camera("Canon_40D.jpg"), "--jobs"}, "--jobs には値が必要です。"},
+        {{"--volume-limit-mb", "0", camera("Canon_40D.jpg")},
+         "--volume-limit-mb には 1 から 100000 までの整数を指定してください（「0」）。"},
+        {{"--volume-limit-mb=100001", camera("Canon_40D.jpg")},
+         "--volume-limit-mb には 1 から 100000 までの整数を指定してください（「100001」）。"},
+        {{"--volume-limit-mb=1.5", camera("Canon_40D.jpg")},
+         "--volume-limit-mb には 1 から 100000 までの整数を指定してください（「1.5」）。"},
+        {{camera("Canon_40D.jpg"), "--volume-limit-mb"}, "--volume-limit-mb には値が必要です。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -190,6 +198,41 @@ TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
     // No headings, one picture a page: table, break, table.
     EXPECT_EQ(main.select_nodes("/w:document/w:body/*").size(), 4u);
     EXPECT_EQ(main.select_nodes("/w:document/w:body/w:tbl").size(), 2u);
+}
+
+TEST_F(Cli, ADocumentBeyondTheVolumeLimitPrintsEveryVolume)
+{
+    // Copies of 688 kB, 297 kB and 688 kB, a picture a page: no two pages
+    // fit in 1 MB with the template.
+    const QString large = QStringLiteral(TESTDATA_DIR "/photos/large/");
+    const Result result =
+        run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--set=gyousuu=1"),
+                        QStringLiteral("--set=retsusuu=1"), QStringLiteral("--volume-limit-mb"), QStringLiteral("1")} +
+            output_args() +
+            QStringList{large + QStringLiteral("jolla.jpg"), large + QStringLiteral("canon_hdr_NO.jpg"),
+                        large + QStringLiteral("jolla.jpg")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    QStringList paths;
+    QString lines;
+    for (int k = 1; k <= 3; ++k) {
+        paths << out_.filePath(QStringLiteral("写真一覧-2014.09.21 (%1).docx").arg(k));
+        lines += QDir::toNativeSeparators(paths.back()) + u'\n';
+    }
+    EXPECT_EQ(result.out, lines);
+    EXPECT_EQ(
+        result.err,
+        QStringLiteral("デスクトップにファイル「写真一覧-2014.09.21 (1).docx 〜 (3).docx」の保存に成功しました。\n"));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        const auto [status, output] = validate_docx(paths[k]);
+        EXPECT_EQ(status, 0) << output.toStdString();
+        EXPECT_LT(QFileInfo(paths[k]).size(), 1000000);
+        const pugi::xml_document main =
+            parse_xml(find_entry(read_zip(paths[k]), QStringLiteral("word/document.xml"))->content);
+        EXPECT_EQ(main.select_nodes("//pic:pic").size(), 1U);
+        EXPECT_EQ(std::string(main.select_node("/w:document/w:body/w:p[1]").node().child("w:r").child_value("w:t")),
+                  "写真一覧(" + std::to_string(k + 1) + ")");
+    }
 }
 
 TEST_F(Cli, TheNumberOfJobsChangesNothingInTheDocument)

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -58,11 +59,16 @@ public:
     void show_error(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
     void show_info(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
     void progress(int done, int total) override { progress_calls.emplace_back(done, total); }
-    void saved(const QString& path) override { saved_path = path; }
+    void saved(const QString& path) override
+    {
+        saved_path = path;
+        saved_paths << path;
+    }
 
     std::vector<std::pair<QString, QString>> boxes;
     std::vector<std::pair<int, int>> progress_calls;
-    QString saved_path;
+    QString saved_path;      // the last one
+    QStringList saved_paths; // every one, in order
 };
 
 struct Outcome {
@@ -1244,4 +1250,247 @@ TEST(PictureFailure, NamesTheFileAndItsPlaceBeforeTheTextUnchanged)
         EXPECT_EQ(picture_failure(QString::fromUtf16(c.file), c.index, QString::fromUtf16(c.text)),
                   QString::fromUtf16(c.shown));
     }
+}
+
+namespace {
+
+// A picture of `side` × `side` pixels of noise, which PNG cannot make
+// smaller than its three bytes a pixel: its copy's size is known.
+QString make_noise_picture(const QString& folder, const QString& name, int side, unsigned seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    unsigned state = seed;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            state = state * 1664525U + 1013904223U;
+            image.setPixel(x, y, 0xff000000U | (state >> 8));
+        }
+    }
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// Ten pictures of about 49 kB on pages of four: three pages, of 4, 4 and 2.
+QStringList ten_noise_pictures(const QString& folder)
+{
+    QStringList files;
+    for (int i = 1; i <= 10; ++i)
+        files << make_noise_picture(folder, QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), 128,
+                                    unsigned(i));
+    return files;
+}
+
+// The captions of a document's cells, in order.
+std::vector<std::string> captions(const pugi::xml_document& main)
+{
+    std::vector<std::string> texts;
+    for (const pugi::xpath_node& cell : main.select_nodes("//w:tc"))
+        texts.push_back(text_of(cell.node()));
+    return texts;
+}
+
+// The pictures of a package, in the order of the main part's references.
+std::vector<QByteArray> pictures_in_order(const QString& path)
+{
+    const std::vector<ZipEntry> entries = read_zip(path);
+    const auto main = find_entry(entries, QStringLiteral("word/document.xml"));
+    const auto rels = find_entry(entries, QStringLiteral("word/_rels/document.xml.rels"));
+    if (!main || !rels)
+        return {};
+    const pugi::xml_document relations = parse_xml(rels->content);
+    std::vector<QByteArray> pictures;
+    for (const pugi::xpath_node& blip : parse_xml(main->content).select_nodes("//a:blip/@r:embed")) {
+        const std::string id = blip.attribute().value();
+        const std::string target = relations.select_node(("//*[@Id='" + id + "']/@Target").c_str()).attribute().value();
+        const auto picture = find_entry(entries, QStringLiteral("word/") + QString::fromStdString(target));
+        pictures.push_back(picture ? picture->content : QByteArray());
+    }
+    return pictures;
+}
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(Generate, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
+{
+    const QStringList files = ten_noise_pictures(work_.path());
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("sheet");
+    values.datetime_type = QStringLiteral("docx生成日時");
+
+    // The whole document, in one file: what the volumes, put together, are.
+    control_.volume_limit_bytes = 10'000'000;
+    const Outcome whole = run(files, values);
+    ASSERT_EQ(whole.returned, true) << whole.failure.toStdString();
+    EXPECT_EQ(whole.ui.saved_paths, QStringList{out_.filePath(QStringLiteral("sheet.docx"))});
+    const std::vector<std::string> whole_body = describe_body(saved_document(whole));
+    ASSERT_EQ(whole_body, (std::vector<std::string>{"p:写真一覧(1)", "tbl:2", "break", "p:写真一覧(2)", "tbl:2",
+                                                    "break", "p:写真一覧(3)", "tbl:1", "w:sectPr"}));
+    const std::vector<std::string> whole_captions = captions(saved_document(whole));
+    ASSERT_EQ(whole_captions.size(), 10U);
+    EXPECT_EQ(whole_captions[4], "(5) p05.png");
+    EXPECT_EQ(whole_captions[9], "(10) p10.png");
+    const std::string page_width = attribute(saved_document(whole), "//w:sectPr/w:pgSz/@w:w");
+    const std::vector<QByteArray> whole_pictures = pictures_in_order(whole.ui.saved_path);
+    ASSERT_EQ(whole_pictures.size(), 10U);
+    ASSERT_TRUE(QFile::remove(whole.ui.saved_path));
+
+    // A page of four copies plans at about 218 kB, the template and the
+    // package's own parts at about 71 kB: 600 kB takes two pages, 350 kB
+    // one; a limit below a page still writes each page, alone.
+    const struct {
+        long long limit;
+        std::vector<int> pages; // pages per volume
+    } cases[] = {
+        {600'000, {2, 1}},
+        {350'000, {1, 1, 1}},
+        {1, {1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const int count = int(c.pages.size());
+        // A file of a volume's name is replaced.
+        write_file(out_.filePath(QStringLiteral("sheet (1).docx")), "earlier");
+        control_.volume_limit_bytes = c.limit;
+        const Outcome outcome = run(files, values);
+        ASSERT_EQ(outcome.returned, true) << outcome.failure.toStdString();
+        QStringList names;
+        for (int k = 1; k <= count; ++k)
+            names << QStringLiteral("sheet (%1).docx").arg(k);
+        EXPECT_EQ(files_below(out_.path()), names);
+        QStringList paths;
+        for (const QString& name : names)
+            paths << out_.filePath(name);
+        EXPECT_EQ(outcome.ui.saved_paths, paths);
+        EXPECT_EQ(outcome.ui.boxes,
+                  (std::vector<std::pair<QString, QString>>{
+                      {QStringLiteral("ズモレカ"),
+                       QStringLiteral("デスクトップにファイル「sheet (1).docx 〜 (%1).docx」の保存に成功しました。")
+                           .arg(count)}}));
+        EXPECT_EQ(outcome.ui.progress_calls.size(), 11U);
+
+        // Each volume a whole document on the template, of whole pages, its
+        // headings and captions numbered on from the volume before; put
+        // together (a page break between volumes), the whole document.
+        std::vector<std::string> joined_body;
+        std::vector<std::string> joined_captions;
+        std::vector<QByteArray> joined_pictures;
+        for (int k = 0; k < count; ++k) {
+            SCOPED_TRACE(k + 1);
+            expect_valid(paths[k]);
+            if (c.limit > 1) {
+                EXPECT_LT(QFileInfo(paths[k]).size(), c.limit);
+            }
+            const auto entry = find_entry(read_zip(paths[k]), QStringLiteral("word/document.xml"));
+            ASSERT_TRUE(entry);
+            const pugi::xml_document main = parse_xml(entry->content);
+            std::vector<std::string> body = describe_body(main);
+            EXPECT_EQ(std::count(body.begin(), body.end(), "break"), c.pages[std::size_t(k)] - 1);
+            EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:w"), page_width);
+            if (!joined_body.empty())
+                joined_body.back() = "break";
+            joined_body.insert(joined_body.end(), body.begin(), body.end());
+            for (const std::string& caption : captions(main))
+                joined_captions.push_back(caption);
+            for (const QByteArray& picture : pictures_in_order(paths[k]))
+                joined_pictures.push_back(picture);
+        }
+        EXPECT_EQ(joined_body, whole_body);
+        EXPECT_EQ(joined_captions, whole_captions);
+        EXPECT_TRUE(joined_pictures == whole_pictures);
+        for (const QString& path : paths)
+            ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+TEST_F(Generate, AFailedOrCancelledRunInVolumesLeavesNoVolumeAndKeepsEarlierFiles)
+{
+    const QStringList files = ten_noise_pictures(work_.path());
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("sheet");
+    values.datetime_type = QStringLiteral("docx生成日時");
+    control_.volume_limit_bytes = 350'000; // a volume for each page
+    const std::map<QString, QByteArray> earlier{{QStringLiteral("sheet (1).docx"), "earlier 1"},
+                                                {QStringLiteral("sheet (2).docx"), "earlier 2"}};
+    for (const auto& [name, bytes] : earlier)
+        write_file(out_.filePath(name), bytes);
+    const auto expect_earlier_files = [&](const QStringList& others) {
+        QStringList names = others;
+        for (const auto& [name, bytes] : earlier) {
+            names << name;
+            EXPECT_EQ(read_file(out_.filePath(name)), bytes) << name.toStdString();
+        }
+        names.sort();
+        EXPECT_EQ(files_below(out_.path()), names);
+    };
+
+    // Picture 6 is on the second volume's page: the first volume is saved by then.
+    const QString corrupted = QStringLiteral(TESTDATA_DIR "/photos/broken/corrupted.jpg");
+    QString library_text;
+    try {
+        QFile::remove(process_image(corrupted));
+    } catch (const Failure& failure) {
+        library_text = failure.text();
+    }
+    ASSERT_FALSE(library_text.isEmpty());
+    QStringList failing = files;
+    failing[5] = corrupted;
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        control_.jobs = jobs;
+        const Outcome outcome = run(failing, values);
+        EXPECT_EQ(outcome.failure, QStringLiteral("「corrupted.jpg」（6 枚目）: ") + library_text);
+        EXPECT_TRUE(outcome.ui.saved_paths.isEmpty());
+        EXPECT_TRUE(outcome.ui.boxes.empty());
+        expect_earlier_files({});
+    }
+
+    // Cancelled while the seventh picture is counted.
+    class CancellingUi : public RecordingUi {
+    public:
+        explicit CancellingUi(Cancellation& cancellation) : cancellation_(cancellation) {}
+        void progress(int done, int total) override
+        {
+            RecordingUi::progress(done, total);
+            if (done == 6)
+                cancellation_.request();
+        }
+
+    private:
+        Cancellation& cancellation_;
+    };
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        Cancellation cancellation;
+        CancellingUi ui(cancellation);
+        RunControl control = control_;
+        control.jobs = jobs;
+        control.cancellation = &cancellation;
+        QString current;
+        EXPECT_THROW(generate_docx(files, values, places(), ui, current, Clock::system(), control), Cancelled);
+        EXPECT_EQ(ui.progress_calls.size(), 7U);
+        EXPECT_TRUE(ui.saved_paths.isEmpty());
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
+        expect_earlier_files({});
+    }
+
+    // Something in the way of the third volume (a folder here; on Windows a
+    // file another program holds open): no volume takes its name.
+    const QString third = out_.filePath(QStringLiteral("sheet (3).docx"));
+    ASSERT_TRUE(QDir().mkpath(third));
+    write_file(third + QStringLiteral("/keep"), "kept");
+    const Outcome outcome = run(files, values);
+    EXPECT_TRUE(outcome.zumoreka_error);
+    EXPECT_EQ(outcome.failure,
+              QStringLiteral("ファイル「") + third + QStringLiteral("」はロックされていたため、保存に失敗しました。"));
+    EXPECT_TRUE(outcome.ui.saved_paths.isEmpty());
+    expect_earlier_files({QStringLiteral("sheet (3).docx/keep")});
 }
