@@ -2,8 +2,8 @@
 # Time from starting the window program, build/bin/zumoreka as a user starts it, until its main
 # window is mapped on an X server of its own (Xvfb on a free display); several runs, the median.
 # The settings live in a temporary folder with the key made already, so no first-run box waits.
-# Beside each wall time, the processor time (user + sys) of the program from its start until it
-# was ended right after its window showed.
+# Beside each wall time, the processor time (user + sys) of the program from its start until its
+# window showed.
 #
 #   bench/window_start.sh             # builds zumoreka into build-bench/ (ZUMOREKA_BENCH=ON)
 #   RUNS=20 bench/window_start.sh     # another number of runs (default 10)
@@ -44,12 +44,16 @@ printf '{}\n' >"$XDG_CONFIG_HOME/Velmoria/Zumoreka.json"
 now_ms() { date +%s%3N; }
 calc() { awk "BEGIN { print $1 }"; }
 
+# Processor time (user + sys) of process $1 so far, in ms.
+cpu_ms() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000 / tick }' "/proc/$1/stat"; }
+
 walls=() cpus=()
 for ((run = 0; run <= runs; run++)); do
     start=$(now_ms)
-    /usr/bin/time -f '%U %S' -o "$work/time.txt" "$build/bin/zumoreka" &
+    "$build/bin/zumoreka" &
     pid=$!
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
+    # The window of this process only, by the process id Qt sets on it.
+    until xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null 2>&1; do
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "zumoreka ended before its window showed" >&2
             exit 1
@@ -60,12 +64,13 @@ for ((run = 0; run <= runs; run++)); do
         fi
     done
     end=$(now_ms)
+    cpu=$(cpu_ms "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     # The first start fills the caches of the disk and of the fonts; it is not counted.
     [ "$run" -eq 0 ] && continue
     walls+=("$((end - start))")
-    cpus+=("$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time.txt")")
+    cpus+=("$cpu")
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -75,6 +80,6 @@ printf 'window mapped after start (%d runs, Xvfb %s)\n' "$runs" "$DISPLAY"
 printf '%-12s %8s %8s %8s\n' "" "median" "min" "max"
 printf '%-12s %8s %8s %8s ms   (goal < 300)\n' "wall" "$(median "${walls[@]}")" "$(minimum "${walls[@]}")" \
     "$(maximum "${walls[@]}")"
-printf '%-12s %8s %8s %8s ms   (until ended)\n' "processor" "$(median "${cpus[@]}")" "$(minimum "${cpus[@]}")" \
+printf '%-12s %8s %8s %8s ms\n' "processor" "$(median "${cpus[@]}")" "$(minimum "${cpus[@]}")" \
     "$(maximum "${cpus[@]}")"
 printf 'all wall times: %s ms\n' "${walls[*]}"
