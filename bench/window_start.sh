@@ -52,8 +52,8 @@ for ((run = 0; run <= runs; run++)); do
     start=$(now_ms)
     "$build/bin/zumoreka" &
     pid=$!
-    # The window of this process only, by the process id Qt sets on it.
-    until xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null 2>&1; do
+    # The previous run's process is ended and waited for: the window is this one's.
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "zumoreka ended before its window showed" >&2
             exit 1
