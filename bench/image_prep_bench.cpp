@@ -72,14 +72,21 @@ void decode_encode_once(benchmark::State& state, const Photo* photo)
     std::vector<unsigned char> pixels(size_t(photo->width) * photo->height * 3);
     const auto* jpeg = reinterpret_cast<const unsigned char*>(photo->bytes.constData());
     for (auto _ : state) {
-        tjDecompress2(decoder, jpeg, static_cast<unsigned long>(photo->bytes.size()), pixels.data(), photo->width, 0,
-                      photo->height, TJPF_RGB, 0);
+        if (tjDecompress2(decoder, jpeg, static_cast<unsigned long>(photo->bytes.size()), pixels.data(), photo->width,
+                          0, photo->height, TJPF_RGB, 0) != 0) {
+            state.SkipWithError(tjGetErrorStr2(decoder));
+            break;
+        }
         unsigned char* out = nullptr;
         unsigned long out_size = 0;
-        tjCompress2(encoder, pixels.data(), photo->width, 0, photo->height, TJPF_RGB, &out, &out_size, TJSAMP_420,
-                    jpeg_quality, 0);
+        const int rc = tjCompress2(encoder, pixels.data(), photo->width, 0, photo->height, TJPF_RGB, &out, &out_size,
+                                   TJSAMP_420, jpeg_quality, 0);
         benchmark::DoNotOptimize(out);
         tjFree(out);
+        if (rc != 0) {
+            state.SkipWithError(tjGetErrorStr2(encoder));
+            break;
+        }
     }
     tjDestroy(encoder);
     tjDestroy(decoder);
