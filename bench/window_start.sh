@@ -62,6 +62,10 @@ for ((run = 0; run <= runs; run++)); do
             echo "no window within 30 s" >&2
             exit 1
         fi
+        # Every look is a connection to the X server: polled without a pause,
+        # the server at times refused the program's own connection, and Qt
+        # ends a program that gets no display (abort).
+        sleep 0.01
     done
     end=$(now_ms)
     cpu=$(cpu_ms "$pid")
