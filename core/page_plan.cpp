@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -19,30 +18,6 @@ namespace {
 constexpr long long MAX_COLUMNS = 63;
 // The largest value a twips attribute holds.
 constexpr double MAX_TWIPS = 4294967295.0;
-
-// Reads "2023-07-15 09:30:00" and the other forms of an ISO 8601 local date
-// and time: a date alone, any one character between date and time, minutes
-// and seconds optional, fractions of 3 or 6 digits, an offset (ignored: the
-// time is taken as written).
-std::optional<QDateTime> read_iso_date_time(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:.(\d{2})(?::(\d{2})(?::(\d{2})(?:\.(\d{3}|\d{6}))?)?)?)"
-                       R"((?:Z|[+-]\d{2}:\d{2}(?::\d{2}(?:\.\d{6})?)?)?)?$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = [&match](int group) {
-        return match.captured(group).isEmpty() ? 0 : match.captured(group).toInt();
-    };
-    const QDate date(number(1), number(2), number(3));
-    const QString fraction = match.captured(7);
-    const int milliseconds = fraction.isEmpty() ? 0 : fraction.left(3).toInt();
-    const QTime time(number(4), number(5), number(6), milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time);
-}
 
 // The EXIF date "2023:07:15 09:30:00" with its first two ":" turned into "-".
 std::optional<QDateTime> exif_date_time(const ExifInfo& exif)
@@ -110,6 +85,92 @@ long long mm_to_emu(long long mm, const QString& source)
 }
 
 } // namespace
+
+// Read by hand rather than with a regular expression: pictures are prepared
+// on several threads, and PCRE's JIT on a thread that Qt did not start has
+// crashed on Windows.
+std::optional<QDateTime> read_iso_date_time(const QString& text)
+{
+    const QStringView s(text);
+    qsizetype pos = 0;
+    const auto number = [&](qsizetype count) -> std::optional<int> {
+        if (pos + count > s.size())
+            return std::nullopt;
+        int value = 0;
+        for (qsizetype k = 0; k < count; ++k) {
+            const char16_t c = s[pos + k].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c - u'0');
+        }
+        pos += count;
+        return value;
+    };
+    const auto accept = [&](char16_t c) {
+        if (pos < s.size() && s[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    const std::optional<int> year = number(4);
+    if (!year || !accept(u'-'))
+        return std::nullopt;
+    const std::optional<int> month = number(2);
+    if (!month || !accept(u'-'))
+        return std::nullopt;
+    const std::optional<int> day = number(2);
+    if (!day)
+        return std::nullopt;
+    int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    if (pos < s.size()) {
+        if (s[pos] == u'\n')
+            return std::nullopt;
+        ++pos;
+        const std::optional<int> h = number(2);
+        if (!h)
+            return std::nullopt;
+        hours = *h;
+        if (accept(u':')) {
+            const std::optional<int> m = number(2);
+            if (!m)
+                return std::nullopt;
+            minutes = *m;
+            if (accept(u':')) {
+                const std::optional<int> sec = number(2);
+                if (!sec)
+                    return std::nullopt;
+                seconds = *sec;
+                if (accept(u'.')) {
+                    qsizetype run = 0;
+                    while (pos + run < s.size() && s[pos + run] >= u'0' && s[pos + run] <= u'9')
+                        ++run;
+                    if (run != 3 && run != 6)
+                        return std::nullopt;
+                    milliseconds = *number(3);
+                    pos += run - 3;
+                }
+            }
+        }
+        if (!accept(u'Z') && (accept(u'+') || accept(u'-'))) {
+            if (!number(2) || !accept(u':') || !number(2))
+                return std::nullopt;
+            if (accept(u':')) {
+                if (!number(2))
+                    return std::nullopt;
+                if (accept(u'.') && !number(6))
+                    return std::nullopt;
+            }
+        }
+    }
+    if (pos != s.size())
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
+    const QTime time(hours, minutes, seconds, milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
 
 PageGeometry plan_page_geometry(const SectionTwips& section, const SettingValues& values)
 {

@@ -77,6 +77,14 @@ struct PictureExtent {
 PictureExtent plan_picture_extent(const SettingValues& values, const SheetLayout& layout, long long pixel_width,
                                   long long pixel_height, std::optional<Resolution> resolution, const QString& source);
 
+// Reads "2023-07-15 09:30:00" and the other forms of an ISO 8601 local date
+// and time: a date alone, any one character but a line break between date
+// and time, minutes and seconds optional, fractions of 3 or 6 digits (to the
+// millisecond), an offset (ignored: the time is taken as written). ASCII
+// digits only. Empty for any other text and for a date or time that does not
+// exist.
+std::optional<QDateTime> read_iso_date_time(const QString& text);
+
 // True for the time sources that are the picture file's own ("撮影日時",
 // "画像作成日時", "画像更新日時"), false for the run's time.
 bool time_from_file(const QString& datetime_type);
