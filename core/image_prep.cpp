@@ -1,11 +1,13 @@
 #include "core/image_prep.h"
 
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -127,8 +129,16 @@ ExifInfo read_exif(const QByteArray& file_data)
             info.orientation.reset();
             return info;
         }
-        auto image =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file_data.constData()), file_data.size());
+        // Exiv2 picks its reader by the content again, by its own rules: a
+        // BigTIFF header, which it does not read, sends it on to its
+        // QuickTime reader. Only its readers of our formats are used.
+        const auto* bytes = reinterpret_cast<const Exiv2::byte*>(file_data.constData());
+        const auto type = Exiv2::ImageFactory::getType(bytes, long(file_data.size()));
+        const auto ours = {Exiv2::ImageType::jpeg, Exiv2::ImageType::png, Exiv2::ImageType::tiff,
+                           Exiv2::ImageType::webp, Exiv2::ImageType::gif, Exiv2::ImageType::bmp};
+        if (std::find(ours.begin(), ours.end(), type) == ours.end())
+            return {};
+        auto image = Exiv2::ImageFactory::open(bytes, long(file_data.size()));
         if (!image.get())
             return {};
         image->readMetadata();

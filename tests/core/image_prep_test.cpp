@@ -356,6 +356,14 @@ TEST(ReadExif, WithoutExifGivesNothing)
                                            "\xd2\x1d\x87\x44\x00\x2b\xda\x83\x99\x1c\x93\x37\x0a\xcf\x50\xbb"
                                            "\xd8",
                                            145)},
+        // A BigTIFF header, which Exiv2 does not read, over ISO media: Exiv2
+        // went on to its QuickTime reader, which took minutes.
+        {"BigTIFF header over ISO media", QByteArray("\x4d\x4d\x00\x2b\x66\x74\x79\x70\x61\x76\x69\x66\x00\x00\x00\x69"
+                                                     "\x00\x00\x6d\x6c\x75\x63\x00\x00\x00\x00\x00\x70\x00\x79\x00\x72"
+                                                     "\x00\x69\x00\x67\x00\x68\x00\x74\x00\x20\x00\x28\x00\x63\x00\x29"
+                                                     "\x00\x20\x00\x32\x00\x30\x00\xd9\x58\x59\x5a\x20\x00\x00\x00\x00"
+                                                     "\x00\x00\x24\x9f\x00\x00\x50\xda\xbf\x82\x6a\x4f\xb9\xc2\xff\xc0",
+                                                     80)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
