@@ -12,6 +12,7 @@
 #include <optional>
 #include <signal.h>
 
+#include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,11 +21,6 @@ using namespace test_support;
 namespace {
 
 const QString CLI = QStringLiteral(BINARY_DIR "/bin/zumoreka-cli");
-
-QString camera(const char* name)
-{
-    return QStringLiteral(TESTDATA_DIR "/photos/camera/") + QString::fromLatin1(name);
-}
 
 struct Result {
     int status = -1;

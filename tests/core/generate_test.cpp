@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
+#include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,32 +28,6 @@ using namespace test_support;
 namespace {
 
 const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
-
-// The built-in settings of a first start.
-SettingValues builtin_values()
-{
-    SettingValues v;
-    v.muki = NOSPEC_TEXT;
-    v.gyousuu = QStringLiteral("2");
-    v.retsusuu = QStringLiteral("2");
-    v.page_title = QStringLiteral("写真一覧(%N)");
-    v.page_title_align = QStringLiteral("中央揃え");
-    v.page_size = NOSPEC_TEXT;
-    v.image_title = QStringLiteral("(%N) %F");
-    v.image_width = QStringLiteral("max");
-    v.image_height = QStringLiteral("max");
-    v.cell_height = QStringLiteral("max");
-    v.font_name = NOSPEC_TEXT;
-    v.font_size = NOSPEC_TEXT;
-    v.output_name = QStringLiteral("写真一覧-%Y.%m.%d");
-    v.datetime_type = QStringLiteral("撮影日時");
-    return v;
-}
-
-QString camera(const char* name)
-{
-    return QStringLiteral(TESTDATA_DIR "/photos/camera/") + QString::fromLatin1(name);
-}
 
 class RecordingUi : public GenerationUi {
 public:
@@ -1299,8 +1274,9 @@ std::vector<QByteArray> pictures_in_order(const QString& path)
     if (!main || !rels)
         return {};
     const pugi::xml_document relations = parse_xml(rels->content);
+    const pugi::xml_document document = parse_xml(main->content);
     std::vector<QByteArray> pictures;
-    for (const pugi::xpath_node& blip : parse_xml(main->content).select_nodes("//a:blip/@r:embed")) {
+    for (const pugi::xpath_node& blip : document.select_nodes("//a:blip/@r:embed")) {
         const std::string id = blip.attribute().value();
         const std::string target = relations.select_node(("//*[@Id='" + id + "']/@Target").c_str()).attribute().value();
         const auto picture = find_entry(entries, QStringLiteral("word/") + QString::fromStdString(target));

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "docx/document.h"
+#include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 
 using namespace test_support;
@@ -16,31 +17,6 @@ using namespace test_support;
 namespace {
 
 const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
-
-SettingValues builtin_values()
-{
-    SettingValues v;
-    v.muki = NOSPEC_TEXT;
-    v.gyousuu = QStringLiteral("2");
-    v.retsusuu = QStringLiteral("2");
-    v.page_title = QStringLiteral("写真一覧(%N)");
-    v.page_title_align = QStringLiteral("中央揃え");
-    v.page_size = NOSPEC_TEXT;
-    v.image_title = QStringLiteral("(%N) %F");
-    v.image_width = QStringLiteral("max");
-    v.image_height = QStringLiteral("max");
-    v.cell_height = QStringLiteral("max");
-    v.font_name = NOSPEC_TEXT;
-    v.font_size = NOSPEC_TEXT;
-    v.output_name = QStringLiteral("写真一覧-%Y.%m.%d");
-    v.datetime_type = QStringLiteral("撮影日時");
-    return v;
-}
-
-QString camera(const char* name)
-{
-    return QStringLiteral(TESTDATA_DIR "/photos/camera/") + QString::fromLatin1(name);
-}
 
 const QString TEMPLATE = QStringLiteral(BINARY_DIR "/template.docx");
 
