@@ -271,8 +271,12 @@ int main(int argc, char* argv[])
             if (runtime_dir->isValid())
                 qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_dir->path()));
         }
+#ifndef _WIN32
+        // No display is needed: pages are drawn on images. Windows always has
+        // its own platform, which is the one deployed beside the tool.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         // Qt's own notes (a missing runtime folder, ...) are no message of this tool.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         application = std::make_unique<QGuiApplication>(argc, argv);
