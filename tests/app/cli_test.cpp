@@ -385,7 +385,8 @@ TEST_F(Cli, PreviewDirWritesOnePictureOfEachPage)
     EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
     const QStringList pages{QDir(folder).filePath(QStringLiteral("page-1.png")),
                             QDir(folder).filePath(QStringLiteral("page-2.png"))};
-    EXPECT_EQ(result.out, pages.join(u'\n') + u'\n');
+    // The paths as the system writes them (backslashes on Windows).
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(pages.join(u'\n')) + u'\n');
     EXPECT_EQ(files_below(out_.path()),
               (QStringList{QStringLiteral("pages/page-1.png"), QStringLiteral("pages/page-2.png")}));
     EXPECT_EQ(files_below(config_.path()), QStringList());
