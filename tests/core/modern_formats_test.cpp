@@ -362,6 +362,8 @@ TEST(ModernFormats, EXIFOrientationTurnsAWebpButNeverAHeif)
     EXPECT_TRUE(bluish(webp_copy.pixel(16, 56)));
 
     // The same tag in a HEIC describes a turn its container would make: none here.
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        GTEST_SKIP() << "this libheif has no HEVC encoder (the Windows build decodes only)";
     const QString heic = write_temporary(dir, QStringLiteral("tagged.heic"), heic_with_orientation(picture, 6));
     ASSERT_TRUE(heif_exif(file_bytes(heic)).has_value());
     const QImage heic_copy = prepared(heic);
@@ -372,6 +374,8 @@ TEST(ModernFormats, EXIFOrientationTurnsAWebpButNeverAHeif)
 
 TEST(ModernFormats, ADeclaredSizeOverTheLimitIsRefusedBeforeDecoding)
 {
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        GTEST_SKIP() << "this libheif has no HEVC encoder (the Windows build decodes only)";
     // A small HEIC whose "ispe" boxes claim 20000×20000 pixels.
     QByteArray data = heic_with_orientation(red_blue(QSize(64, 32)), 1);
     int patched = 0;

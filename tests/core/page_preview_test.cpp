@@ -257,8 +257,10 @@ TEST(PagePreview, PicturesLieWhereThePlanSays)
 int main(int argc, char** argv)
 {
     // Pages are drawn with fonts, which need the GUI side of Qt; no display needed.
+#ifndef _WIN32 // Windows has its own platform always; offscreen is not deployed there
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
