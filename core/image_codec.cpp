@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,6 +19,8 @@
 #include "core/errors.h"
 #include "core/heif_decode.h"
 #include "core/image_guards.h"
+#include "core/turbojpeg_handle.h"
+#include "core/turn.h"
 
 #ifdef _WIN32
 // Pictures are decoded on worker threads, where Qt may match regular
@@ -43,22 +44,6 @@ constexpr int qt_allocation_limit_mb = 1024;
 // 8 pixels (1 bit each); LZW and RLE stay below that for real files.
 constexpr qint64 jpeg_pixels_per_byte = 512;
 constexpr qint64 lossless_pixels_per_byte = 8 * 1032;
-
-struct TjDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TjHandle = std::unique_ptr<void, TjDeleter>;
-
-Failure tj_failure(void* handle)
-{
-    return Failure(QString::fromLocal8Bit(tjGetErrorStr2(handle)));
-}
-
-Failure out_of_memory(QSize size)
-{
-    return Failure(
-        QStringLiteral("画像を展開するメモリが足りません（%1×%2 画素）。").arg(size.width()).arg(size.height()));
-}
 
 // The smallest TurboJPEG reduced size of a `width`×`height` JPEG that still
 // covers `at_least`; the full size when no reduction does.
@@ -384,57 +369,6 @@ QImage halve_by_boxes(const QImage& image, QSize half)
     return out;
 }
 
-// Copies the pixels of `source`, `width` pixels of `Bytes` bytes by `height`
-// rows, into `target`, turned a quarter turn clockwise (or counter-clockwise):
-// `height` pixels by `width` rows. A turn reads one picture by rows and
-// writes the other by columns. Done in square tiles, the lines of one tile
-// stay in the cache while it is walked, where a whole column of a large photo
-// would evict them line by line; and four target rows are filled at once, so
-// that every source row gives four adjacent pixels per read.
-template <size_t Bytes>
-void turn_quarter_tiled(const uchar* source, qsizetype source_stride, int width, int height, uchar* target,
-                        qsizetype target_stride, bool clockwise)
-{
-    // 64 lines of 64 pixels of up to 8 bytes: 32 KB of target lines, about a
-    // level-1 data cache, and as many source lines open at once.
-    constexpr int tile = 64;
-    const int target_width = height;
-    const int target_height = width;
-    // Target row y is source column y read from the bottom up (clockwise), or
-    // source column width-1-y read from the top down (counter-clockwise).
-    auto source_pixel = [&](int column, int x) {
-        return clockwise ? source + qsizetype(height - 1 - x) * source_stride + qsizetype(column) * Bytes
-                         : source + qsizetype(x) * source_stride + qsizetype(width - 1 - column) * Bytes;
-    };
-    for (int ty = 0; ty < target_height; ty += tile) {
-        const int ty_end = std::min(ty + tile, target_height);
-        for (int tx = 0; tx < target_width; tx += tile) {
-            const int tx_end = std::min(tx + tile, target_width);
-            int y = ty;
-            for (; y + 4 <= ty_end; y += 4) {
-                uchar* rows[4];
-                for (int i = 0; i < 4; ++i)
-                    rows[i] = target + qsizetype(y + i) * target_stride;
-                // The four pixels of target rows y..y+3 lie side by side in
-                // one source row: ascending clockwise, descending otherwise.
-                const qsizetype step = clockwise ? qsizetype(Bytes) : -qsizetype(Bytes);
-                for (int x = tx; x < tx_end; ++x) {
-                    const uchar* p = source_pixel(y, x);
-                    std::memcpy(rows[0] + x * Bytes, p, Bytes);
-                    std::memcpy(rows[1] + x * Bytes, p + step, Bytes);
-                    std::memcpy(rows[2] + x * Bytes, p + 2 * step, Bytes);
-                    std::memcpy(rows[3] + x * Bytes, p + 3 * step, Bytes);
-                }
-            }
-            for (; y < ty_end; ++y) {
-                uchar* row = target + qsizetype(y) * target_stride;
-                for (int x = tx; x < tx_end; ++x)
-                    std::memcpy(row + x * Bytes, source_pixel(y, x), Bytes);
-            }
-        }
-    }
-}
-
 // `image` turned a quarter turn, or a null image when its pixels are not
 // whole bytes (1-bit formats), which Qt turns instead.
 QImage turn_quarter(const QImage& image, bool clockwise)
@@ -454,34 +388,19 @@ QImage turn_quarter(const QImage& image, bool clockwise)
         out.setColorTable(image.colorTable());
     for (const QString& key : image.textKeys())
         out.setText(key, image.text(key));
-    const uchar* source = image.constBits();
-    const qsizetype source_stride = image.bytesPerLine();
-    uchar* target = out.bits();
-    const qsizetype target_stride = out.bytesPerLine();
-    const int width = image.width(), height = image.height();
-    switch (depth / 8) {
-    case 1:
-        turn_quarter_tiled<1>(source, source_stride, width, height, target, target_stride, clockwise);
-        break;
-    case 2:
-        turn_quarter_tiled<2>(source, source_stride, width, height, target, target_stride, clockwise);
-        break;
-    case 3:
-        turn_quarter_tiled<3>(source, source_stride, width, height, target, target_stride, clockwise);
-        break;
-    case 4:
-        turn_quarter_tiled<4>(source, source_stride, width, height, target, target_stride, clockwise);
-        break;
-    case 8:
-        turn_quarter_tiled<8>(source, source_stride, width, height, target, target_stride, clockwise);
-        break;
-    default:
+    if (!turn_pixels_quarter(image.constBits(), image.bytesPerLine(), image.width(), image.height(), depth / 8,
+                             out.bits(), out.bytesPerLine(), clockwise))
         return {};
-    }
     return out;
 }
 
 } // namespace
+
+Failure out_of_memory(QSize size)
+{
+    return Failure(
+        QStringLiteral("画像を展開するメモリが足りません（%1×%2 画素）。").arg(size.width()).arg(size.height()));
+}
 
 std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha)
 {

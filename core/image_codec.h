@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/errors.h"
 #include "core/picture_formats.h"
 
 // Decoders and encoders behind image preparation, on memory buffers only.
@@ -32,6 +33,9 @@ inline bool exceeds_copy_limit(qint64 bytes)
 
 // JPEG quality of every copy: the customary default of JPEG encoders.
 inline constexpr int jpeg_quality = 75;
+
+// The failure of a picture of `size` that memory cannot hold, in Japanese.
+Failure out_of_memory(QSize size);
 
 // Pictures with more pixels than this are refused before decoding.
 inline constexpr qint64 max_picture_pixels = 200'000'000;

@@ -15,6 +15,7 @@
 #include "core/heif_decode.h"
 #include "core/image_codec.h"
 #include "core/image_guards.h"
+#include "core/jpeg_planes.h"
 #include "core/modern_formats.h"
 #include "core/paths.h"
 #include "core/picture_formats.h"
@@ -168,36 +169,61 @@ ExifInfo read_exif_file(const QString& path)
 
 namespace {
 
+// The copy of a JPEG photo that is to be a JPEG copy, made in JPEG's own
+// planes (jpeg_planes.h); empty for streams that the planes do not hold.
+// `picture` gets the upright picture when the copy came out larger than the
+// limit, for halving.
+std::optional<QByteArray> jpeg_copy_from_planes(const QByteArray& data, std::optional<int> orientation, QImage& picture)
+{
+    const std::optional<JpegPlanes> planes = decode_jpeg_planes(data, orientation);
+    if (!planes)
+        return std::nullopt;
+    QByteArray encoded = encode_jpeg_planes(*planes);
+    if (exceeds_copy_limit(encoded.size()))
+        picture = image_of_planes(*planes);
+    return encoded;
+}
+
 QString prepare_copy(const QString& filename, const ExifInfo* known_exif)
 {
     const QuietQtMessages quiet;
     QByteArray data = read_source_file(filename);
-    check_source_picture(data, filename);
+    const PictureFormat& content = check_source_picture(data, filename);
     const ExifInfo exif = known_exif ? *known_exif : read_exif(data);
     const QString extension = file_extension(filename).toLower();
 
-    QImage picture = decode_image(data);
+    // A JPEG whose copy is a JPEG (a file named as one) stays in luma and
+    // chroma throughout, unless it has to be halved.
+    QImage picture;
+    std::optional<CopyFormat> format = copy_format_for(extension);
+    std::optional<QByteArray> encoded;
+    if (content.decoder == Decoder::turbojpeg && format == CopyFormat::jpeg)
+        encoded = jpeg_copy_from_planes(data, exif.orientation, picture);
+    if (!encoded) {
+        picture = decode_image(data);
+        data = QByteArray();
+        format = copy_format_of(extension, picture);
+        picture = turn_upright(std::move(picture), exif.orientation);
+        if (format && !keeps_alpha(*format))
+            picture = flatten_onto_white(std::move(picture));
+        encoded = encode_copy(picture, format, extension);
+    }
     data = QByteArray();
-    const std::optional<CopyFormat> format = copy_format_of(extension, picture);
     // A format the document cannot show is copied as another one, named so.
     const QString copy_name_extension =
         format && format_for_extension(copy_extension(*format)) != format_for_extension(extension)
             ? copy_extension(*format)
             : extension;
-    picture = turn_upright(std::move(picture), exif.orientation);
-    if (format && !keeps_alpha(*format))
-        picture = flatten_onto_white(std::move(picture));
 
     // Every pass halves the decoded pixels held here; decoding the copy just
     // written would lose quality again at every pass of a lossy format.
-    QByteArray encoded = encode_copy(picture, format, extension);
-    while (exceeds_copy_limit(encoded.size())) {
+    while (exceeds_copy_limit(encoded->size())) {
         picture = halve(picture);
-        encoded = QByteArray();
-        encoded = encode_copy(picture, format, extension);
+        *encoded = QByteArray();
+        *encoded = encode_copy(picture, format, extension);
     }
     picture = QImage();
-    return write_temporary_copy(encoded, copy_name_extension);
+    return write_temporary_copy(*encoded, copy_name_extension);
 }
 
 } // namespace

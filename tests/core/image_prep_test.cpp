@@ -598,6 +598,39 @@ TEST_F(ImagePrep, JpegOfEveryLayoutIsTurnedAlike)
     }
 }
 
+TEST_F(ImagePrep, JpegTooLargeForOneMebibyteIsTurnedThenHalved)
+{
+    // Noise keeps the JPEG copy of 2400×1600 pixels above the limit; spread
+    // over 64×64 probes, it leaves the picture's shape to compare.
+    for (const int subsampling : {TJSAMP_420, TJSAMP_GRAY}) {
+        QImage picture = asymmetric_picture(QSize(2400, 1600));
+        quint32 state = 12345;
+        for (int y = 0; y < picture.height(); ++y) {
+            uchar* line = picture.scanLine(y);
+            for (int x = 0; x < 3 * picture.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                line[x] = uchar(std::clamp(int(line[x]) + int(state >> 25) - 64, 0, 255));
+            }
+        }
+        if (subsampling == TJSAMP_GRAY)
+            picture = picture.convertToFormat(QImage::Format_Grayscale8);
+        const QByteArray jpeg = jpeg_of(picture, subsampling);
+        for (const int orientation : {1, 6}) {
+            SCOPED_TRACE(testing::Message() << "subsampling " << subsampling << ", orientation " << orientation);
+            const QString source = input(QStringLiteral("noise%1-%2.jpg").arg(subsampling).arg(orientation));
+            write_bytes(source, with_orientation(jpeg, orientation));
+            const QString copy = prepare(source);
+            EXPECT_LE(QFileInfo(copy).size(), copy_size_limit);
+            const QImage got = stored_pixels(copy);
+            const QImage expected = stored_pixels(source).transformed(expected_turn(orientation));
+            EXPECT_TRUE(got.size() == expected.size() / 2 || got.size() == expected.size() / 4) << got.width();
+            EXPECT_LT(mean_difference(got, expected), 3.0);
+            EXPECT_EQ(got.format() == QImage::Format_Grayscale8, subsampling == TJSAMP_GRAY);
+            QFile::remove(copy);
+        }
+    }
+}
+
 TEST_F(ImagePrep, CmykJpegIsReadThroughQt)
 {
     // TurboJPEG writes CMYK pixels as a YCCK JPEG with an Adobe marker, whose
