@@ -1,72 +1,30 @@
 #include "core/generate.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <exception>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/cancellation.h"
 #include "core/errors.h"
-#include "core/image_guards.h"
-#include "core/image_prep.h"
 #include "core/page_plan.h"
 #include "core/paths.h"
-#include "core/picture_resolution.h"
+#include "core/picture_pipeline.h"
 #include "core/sheet_layout.h"
 #include "core/template_facts.h"
 #include "core/text.h"
 #include "core/title_template.h"
+#include "core/volumes.h"
 #include "docx/document.h"
 #include "platform/paths.h"
 
 namespace {
-
-// A prepared copy (or its stand-in) is removed however the picture's turn
-// ends, unless it was handed on (release) or taken into the package.
-class TemporaryFileGuard {
-public:
-    TemporaryFileGuard() = default;
-    explicit TemporaryFileGuard(QString path) : path_(std::move(path)) {}
-    ~TemporaryFileGuard()
-    {
-        if (!path_.isEmpty())
-            QFile::remove(path_);
-    }
-    TemporaryFileGuard(TemporaryFileGuard&& other) noexcept : path_(std::exchange(other.path_, QString())) {}
-    TemporaryFileGuard& operator=(TemporaryFileGuard&& other) noexcept
-    {
-        if (this != &other) {
-            if (!path_.isEmpty())
-                QFile::remove(path_);
-            path_ = std::exchange(other.path_, QString());
-        }
-        return *this;
-    }
-
-    const QString& path() const { return path_; }
-    void release() { path_.clear(); }
-
-private:
-    QString path_;
-};
 
 QString desktop_folder()
 {
@@ -74,63 +32,6 @@ QString desktop_folder()
     if (desktop.empty())
         throw Failure(QStringLiteral("デスクトップのフォルダーが分かりません（環境変数 USERPROFILE がありません）。"));
     return from_path(desktop);
-}
-
-// Points `reader` at `bytes` (through `buffer`) so that it goes by the bytes
-// alone. Given a file name (or a QFile), Qt picks a reader by the extension
-// first, and a ".dib" name picks the reader of bitmaps without a file header,
-// which fails on the bitmap file that a ".dib" copy is.
-void read_by_content(const QByteArray& bytes, QBuffer& buffer, QImageReader& reader)
-{
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-    reader.setDecideFormatFromContent(true);
-}
-
-// A prepared copy as the package takes it: its path and its bytes, read once.
-struct PackagedCopy {
-    QString path;
-    QByteArray bytes;
-};
-
-// A copy in a format the package can hold: a file in another format (one
-// Qt writes by an extension outside the image list) becomes a PNG beside it.
-PackagedCopy packaged_copy(const QString& copy)
-{
-    QByteArray bytes = read_source_file(copy);
-    if (!docx::picture_format(bytes.left(16)).isEmpty())
-        return {copy, std::move(bytes)};
-    QBuffer buffer;
-    QImageReader reader;
-    read_by_content(bytes, buffer, reader);
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw Failure(reader.errorString());
-    QByteArray png_bytes;
-    QBuffer png_buffer(&png_bytes);
-    png_buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&png_buffer, "PNG"))
-        throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
-    const QString png = write_temporary_copy(png_bytes, QStringLiteral(".png"));
-    QFile::remove(copy);
-    return {png, std::move(png_bytes)};
-}
-
-struct PixelFacts {
-    long long width = 0;
-    long long height = 0;
-};
-
-PixelFacts read_pixel_size(const QByteArray& copy_bytes)
-{
-    QBuffer buffer;
-    QImageReader reader;
-    read_by_content(copy_bytes, buffer, reader);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        throw Failure(reader.errorString());
-    return {size.width(), size.height()};
 }
 
 // Runs `step` of the turn of picture `index`, `source`; a failure with a text
@@ -153,148 +54,6 @@ template <typename Step> auto picture_turn(const QString& source, long long inde
     }
 }
 
-// A picture ready for the package: everything a run learns of it without the
-// document. The copy is a file in the temporary folder, removed with this
-// object unless the package took it.
-struct PreparedPicture {
-    // The picture's own time, where the titles take it from the file.
-    std::optional<QDateTime> time;
-    // What preparing the copy threw; the walk reports it when it comes to
-    // the picture itself, after the picture's time and progress.
-    std::exception_ptr failure;
-    TemporaryFileGuard copy;
-    long long copy_bytes = 0; // the size of the copy, as the package will hold it
-    PixelFacts pixels;
-    std::optional<Resolution> resolution;
-};
-
-// The picture's time first (its EXIF, read for that, is reused for the copy),
-// then its copy. Throws what reading the time threw.
-PreparedPicture prepare_picture(const QString& source, const QString& datetime_type, const Clock& clock)
-{
-    PreparedPicture picture;
-    std::optional<ExifInfo> exif;
-    if (time_from_file(datetime_type))
-        picture.time = picture_time(source, datetime_type, clock, exif);
-    try {
-        TemporaryFileGuard prepared(exif ? process_image(source, *exif) : process_image(source));
-        PackagedCopy copy = packaged_copy(prepared.path());
-        picture.copy = TemporaryFileGuard(copy.path);
-        if (copy.path == prepared.path())
-            prepared.release();
-        picture.copy_bytes = copy.bytes.size();
-        picture.pixels = read_pixel_size(copy.bytes);
-        picture.resolution = stated_resolution(copy.bytes);
-    } catch (...) {
-        picture.failure = std::current_exception();
-    }
-    return picture;
-}
-
-// Prepares the pictures of a list on `workers` threads, ahead of a writer that
-// takes them one by one in list order. At most two pictures per worker are
-// prepared and not yet taken, so that memory and temporary files stay bounded
-// whatever the length of the list. With one worker, each picture is prepared
-// on the writer's thread when it is taken, and nothing runs ahead.
-class PicturePipeline {
-public:
-    // `prepare(i)` prepares picture i of `count`; it runs on the workers.
-    PicturePipeline(long long count, int workers, const Cancellation* cancellation,
-                    std::function<PreparedPicture(long long)> prepare)
-        : count_(count), cancellation_(cancellation), prepare_(std::move(prepare)), window_(2LL * workers)
-    {
-        if (workers <= 1)
-            return;
-        threads_.reserve(std::size_t(workers));
-        for (int i = 0; i < workers; ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-
-    // Stops the workers after their current picture and removes every
-    // prepared copy not taken.
-    ~PicturePipeline()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        more_room_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-
-    PicturePipeline(const PicturePipeline&) = delete;
-    PicturePipeline& operator=(const PicturePipeline&) = delete;
-
-    // The picture at `index`, which is the index after the one taken last
-    // (from 0). Throws what preparing it threw; Cancelled when the run was
-    // cancelled before it was prepared.
-    PreparedPicture take(long long index)
-    {
-        if (threads_.empty()) {
-            if (cancellation_ && cancellation_->requested())
-                throw Cancelled();
-            return prepare_(index);
-        }
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return slots_.count(index) != 0; });
-        Slot slot = std::move(slots_.at(index));
-        slots_.erase(index);
-        taken_ = index + 1;
-        lock.unlock();
-        more_room_.notify_all();
-        if (slot.failure)
-            std::rethrow_exception(slot.failure);
-        return std::move(*slot.picture);
-    }
-
-private:
-    struct Slot {
-        std::optional<PreparedPicture> picture;
-        std::exception_ptr failure;
-    };
-
-    void work()
-    {
-        for (;;) {
-            long long index = 0;
-            {
-                std::unique_lock lock(mutex_);
-                more_room_.wait(lock, [&] { return stopping_ || next_ < taken_ + window_; });
-                if (stopping_ || next_ >= count_)
-                    return;
-                index = next_++;
-            }
-            Slot slot;
-            try {
-                if (cancellation_ && cancellation_->requested())
-                    throw Cancelled();
-                slot.picture = prepare_(index);
-            } catch (...) {
-                slot.failure = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                slots_.emplace(index, std::move(slot));
-            }
-            ready_.notify_all();
-        }
-    }
-
-    const long long count_;
-    const Cancellation* cancellation_;
-    const std::function<PreparedPicture(long long)> prepare_;
-    const long long window_;
-    std::mutex mutex_;
-    std::condition_variable more_room_; // workers wait for the writer
-    std::condition_variable ready_;     // the writer waits for a worker
-    std::map<long long, Slot> slots_;   // prepared, not yet taken
-    long long next_ = 0;                // the next picture to prepare
-    long long taken_ = 0;               // pictures the writer has taken
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
-
 // What a volume's package holds beyond the prepared copies, as bounds on
 // the bytes it is written with. The XML parts are counted as if stored,
 // though they are deflated. Measured with the built-in settings: a picture
@@ -316,100 +75,6 @@ long long text_xml_bytes(const QString& text)
     constexpr long long SLACK_UNITS = 64;
     return 6 * (text.size() + SLACK_UNITS);
 }
-
-ZumorekaError locked_document(const QString& path)
-{
-    return ZumorekaError(QStringLiteral("ファイル「") + path +
-                         QStringLiteral("」はロックされていたため、保存に失敗しました。"));
-}
-
-// A name in `folder` that no file has: an invisible one, as a temporary file
-// of the folder takes; empty when the folder takes no file.
-QString unused_name(const QString& folder)
-{
-    QTemporaryFile file(folder + QStringLiteral("/.zumoreka-XXXXXX.tmp"));
-    if (!file.open())
-        return QString();
-    return file.fileName(); // removed again when `file` goes
-}
-
-// The volumes of a run saved so far, under temporary names in the output
-// folder. They take their own names only together at the end (put_in_place);
-// whatever has not taken its name is removed with this object, so a run that
-// fails or is cancelled leaves no volume behind.
-class Volumes {
-public:
-    Volumes() = default;
-    ~Volumes()
-    {
-        for (const QString& temporary : temporaries_)
-            QFile::remove(temporary);
-    }
-    Volumes(const Volumes&) = delete;
-    Volumes& operator=(const Volumes&) = delete;
-
-    long long count() const { return static_cast<long long>(temporaries_.size()); }
-
-    // Saves `document` as the next volume in `folder` (its separators "/").
-    // Throws the locked-document failure naming `shown_path`, the volume's
-    // path as the user knows it.
-    void save(docx::Document& document, const QString& folder, const QString& shown_path)
-    {
-        const QString temporary = unused_name(folder);
-        if (temporary.isEmpty())
-            throw locked_document(shown_path);
-        try {
-            document.save(temporary);
-        } catch (const docx::Error&) {
-            throw locked_document(shown_path);
-        }
-        temporaries_.push_back(temporary);
-    }
-
-    // Gives volume k the name `paths[k]` (separators "/"; `shown_paths[k]`
-    // names it to the user), replacing a file of that name, all volumes or
-    // none: files in the way are first set aside and come back when any
-    // volume cannot take its name. Throws the locked-document failure
-    // naming the first path that cannot be taken.
-    void put_in_place(const QStringList& paths, const QStringList& shown_paths)
-    {
-        for (qsizetype k = 0; k < paths.size(); ++k) {
-            const QFileInfo target(paths[k]);
-            if (target.exists() && !target.isFile())
-                throw locked_document(shown_paths[k]);
-        }
-        const QString folder = QFileInfo(paths.first()).path();
-        std::vector<std::pair<QString, QString>> set_aside; // path, where it waits
-        const auto bring_back = [&] {
-            for (const auto& [path, waiting] : set_aside)
-                QFile::rename(waiting, path);
-        };
-        for (qsizetype k = 0; k < paths.size(); ++k) {
-            if (!QFileInfo::exists(paths[k]))
-                continue;
-            const QString waiting = unused_name(folder);
-            if (waiting.isEmpty() || !QFile::rename(paths[k], waiting)) {
-                bring_back();
-                throw locked_document(shown_paths[k]);
-            }
-            set_aside.emplace_back(paths[k], waiting);
-        }
-        for (qsizetype k = 0; k < paths.size(); ++k) {
-            if (!QFile::rename(temporaries_[std::size_t(k)], paths[k])) {
-                for (qsizetype j = 0; j < k; ++j)
-                    QFile::rename(paths[j], temporaries_[std::size_t(j)]);
-                bring_back();
-                throw locked_document(shown_paths[k]);
-            }
-        }
-        temporaries_.clear();
-        for (const auto& [path, waiting] : set_aside)
-            QFile::remove(waiting);
-    }
-
-private:
-    std::vector<QString> temporaries_;
-};
 
 // A picture of the page ahead, taken from the pipeline: what preparing it
 // gave, or what taking it threw, reported when the walk comes to it.
