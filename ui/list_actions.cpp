@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "ui/image_list.h"
 
@@ -16,6 +20,19 @@ bool is_row_drag(const QMimeData* mime)
 {
     return mime && !mime->hasUrls() && mime->hasFormat(ROWS_MIME);
 }
+
+// Draws list rows without the focus frame, so the active entry is not marked.
+class UnmarkedDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
 
 } // namespace
 
@@ -99,4 +116,50 @@ ListActions add_list_actions(QListView& view)
     actions.delete_selected->setShortcutContext(Qt::WidgetShortcut);
     view.setContextMenuPolicy(Qt::ActionsContextMenu);
     return actions;
+}
+
+ListBox create_list_box(ImageList& list, QWidget* parent, int width, int rows, int border)
+{
+    auto* group1 = new QFrame(parent);
+    group1->setObjectName(QStringLiteral("group1"));
+    auto* layout = new QHBoxLayout(group1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* view = new ImageListView(list, group1);
+    view->setObjectName(QStringLiteral("listbox_01"));
+    view->setModel(&list.model());
+    view->setSelectionModel(&list.selection());
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setUniformItemSizes(true);
+    view->setItemDelegate(new UnmarkedDelegate(view));
+    view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    view->setLineWidth(border);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("0");
+        option.font = view->font(); // the rows' font, which initFrom leaves out
+        const int row_height =
+            view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).height();
+        const int frame = 2 * view->frameWidth();
+        view->setFixedSize(width + frame, rows * row_height + frame);
+    }
+    layout->addWidget(view);
+    auto* bar = new QScrollBar(Qt::Vertical, group1);
+    bar->setObjectName(QStringLiteral("vscrollbar"));
+    layout->addWidget(bar);
+    // The list keeps its own (hidden) scroll bar up to date; the visible one follows it and drives it.
+    QScrollBar* inner = view->verticalScrollBar();
+    QObject::connect(inner, &QScrollBar::rangeChanged, bar, [bar, inner](int min, int max) {
+        bar->setRange(min, max);
+        bar->setPageStep(inner->pageStep());
+    });
+    QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    bar->setRange(inner->minimum(), inner->maximum());
+    return {group1, view, bar};
 }

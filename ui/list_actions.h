@@ -6,6 +6,8 @@
 class ImageList;
 class QAction;
 class QDropEvent;
+class QFrame;
+class QScrollBar;
 
 // The list box of the window: a list view over an ImageList whose entries can
 // be dragged to another place within it. Files dragged in from outside are
@@ -44,3 +46,15 @@ struct ListActions {
 };
 
 ListActions add_list_actions(QListView& view);
+
+// The list's frame "group1": the view "listbox_01" over `list`, whose rows
+// show `width` pixels of text and `rows` rows within a sunken border of
+// `border` pixels, and beside it the scroll bar "vscrollbar", which follows
+// the view's own hidden one and drives it.
+struct ListBox {
+    QFrame* frame = nullptr;
+    ImageListView* view = nullptr;
+    QScrollBar* scroll_bar = nullptr;
+};
+
+ListBox create_list_box(ImageList& list, QWidget* parent, int width, int rows, int border);

@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 
 #include "core/folder_paths.h"
 #include "core/image_codec.h"
@@ -39,19 +38,6 @@
 #include "ui/page_preview.h"
 
 namespace {
-
-// Draws list rows without the focus frame, so the active entry is not marked.
-class UnmarkedDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
-    }
-};
 
 struct ComboPlace {
     const char* label_name;
@@ -286,47 +272,10 @@ void ZumorekaApplication::create_widgets()
     label_18->resize(PREVIEW_LABEL_CHARS * cw, PREVIEW_SIZE);
     label_18->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* group1 = new QFrame(this);
-    group1->setObjectName(QStringLiteral("group1"));
-    auto* layout = new QHBoxLayout(group1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    listbox_01 = new ImageListView(image_list_, group1);
-    listbox_01->setObjectName(QStringLiteral("listbox_01"));
-    listbox_01->setModel(&image_list_.model());
-    listbox_01->setSelectionModel(&image_list_.selection());
-    listbox_01->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    listbox_01->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listbox_01->setUniformItemSizes(true);
-    listbox_01->setItemDelegate(new UnmarkedDelegate(listbox_01));
-    listbox_01->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    listbox_01->setLineWidth(LIST_BORDER);
-    listbox_01->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listbox_01->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(listbox_01);
-        option.features = QStyleOptionViewItem::HasDisplay;
-        option.text = QStringLiteral("0");
-        option.font = listbox_01->font(); // the rows' font, which initFrom leaves out
-        const int row_height =
-            listbox_01->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), listbox_01).height();
-        const int frame = 2 * listbox_01->frameWidth();
-        listbox_01->setFixedSize(LIST_CHARS * cw + frame, LIST_ROWS * row_height + frame);
-    }
-    layout->addWidget(listbox_01);
-    vscrollbar = new QScrollBar(Qt::Vertical, group1);
-    vscrollbar->setObjectName(QStringLiteral("vscrollbar"));
-    layout->addWidget(vscrollbar);
-    // The list keeps its own (hidden) scroll bar up to date; the visible one follows it and drives it.
-    QScrollBar* inner = listbox_01->verticalScrollBar();
-    connect(inner, &QScrollBar::rangeChanged, vscrollbar, [this, inner](int min, int max) {
-        vscrollbar->setRange(min, max);
-        vscrollbar->setPageStep(inner->pageStep());
-    });
-    connect(inner, &QScrollBar::valueChanged, vscrollbar, &QScrollBar::setValue);
-    connect(vscrollbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-    vscrollbar->setRange(inner->minimum(), inner->maximum());
+    const ListBox list_box = create_list_box(image_list_, this, LIST_CHARS * cw, LIST_ROWS, LIST_BORDER);
+    listbox_01 = list_box.view;
+    vscrollbar = list_box.scroll_bar;
+    QFrame* group1 = list_box.frame;
     group1->adjustSize();
     group1->move(20, 300);
 
