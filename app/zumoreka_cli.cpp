@@ -164,6 +164,23 @@ struct Options {
     QStringList images;
 };
 
+// `value` as a whole number from 1 to `max`; empty for any other text.
+std::optional<int> count_from_one(const QString& value, int max)
+{
+    bool number = false;
+    const int count = value.toInt(&number);
+    if (!number || count < 1 || count > max)
+        return std::nullopt;
+    return count;
+}
+
+// The usage error of an `option` given `value` where it takes 1 to `max`.
+QString not_a_count(const QString& option, int max, const QString& value)
+{
+    return QStringLiteral("%1 には 1 から %2 までの整数を指定してください（「%3」）。")
+        .arg(option, QString::number(max), value);
+}
+
 // Parses the arguments after the program's name; a usage error is returned as its text.
 std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
 {
@@ -204,21 +221,15 @@ std::variant<Options, QString> parse(const QStringList& arguments, bool& help)
             value = arguments[++i];
         }
         if (name == u"--jobs") {
-            bool number = false;
-            const int jobs = value->toInt(&number);
-            if (!number || jobs < 1 || jobs > MAX_JOBS)
-                return QStringLiteral("--jobs には 1 から %1 までの整数を指定してください（「%2」）。")
-                    .arg(MAX_JOBS)
-                    .arg(*value);
-            options.jobs = jobs;
+            const std::optional<int> jobs = count_from_one(*value, MAX_JOBS);
+            if (!jobs)
+                return not_a_count(name, MAX_JOBS, *value);
+            options.jobs = *jobs;
         } else if (name == u"--volume-limit-mb") {
-            bool number = false;
-            const int megabytes = value->toInt(&number);
-            if (!number || megabytes < 1 || megabytes > MAX_VOLUME_LIMIT_MB)
-                return QStringLiteral("--volume-limit-mb には 1 から %1 までの整数を指定してください（「%2」）。")
-                    .arg(MAX_VOLUME_LIMIT_MB)
-                    .arg(*value);
-            options.volume_limit_bytes = megabytes * BYTES_PER_MB;
+            const std::optional<int> megabytes = count_from_one(*value, MAX_VOLUME_LIMIT_MB);
+            if (!megabytes)
+                return not_a_count(name, MAX_VOLUME_LIMIT_MB, *value);
+            options.volume_limit_bytes = *megabytes * BYTES_PER_MB;
         } else if (name == u"--template") {
             options.template_path = *value;
         } else if (name == u"--output-dir") {
