@@ -1,6 +1,7 @@
 #include "core/jpeg_planes.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 
@@ -9,6 +10,29 @@
 #include "core/turn.h"
 
 namespace {
+
+// Where the planes of a `width`×`height` picture of TurboJPEG's `subsampling`
+// lie in one block: each plane's offset, width and height, and the whole size.
+struct PlaneLayout {
+    std::array<std::size_t, 3> offset{};
+    std::array<int, 3> width{};
+    std::array<int, 3> height{};
+    std::size_t size = 0;
+    int count = 0;
+};
+
+PlaneLayout plane_layout(int width, int height, int subsampling)
+{
+    PlaneLayout layout;
+    layout.count = subsampling == TJSAMP_GRAY ? 1 : 3;
+    for (int c = 0; c < layout.count; ++c) {
+        layout.offset[size_t(c)] = layout.size;
+        layout.width[size_t(c)] = tjPlaneWidth(c, width, subsampling);
+        layout.height[size_t(c)] = tjPlaneHeight(c, height, subsampling);
+        layout.size += size_t(layout.width[size_t(c)]) * size_t(layout.height[size_t(c)]);
+    }
+    return layout;
+}
 
 int subsampling_of(const JpegPlanes& planes)
 {
@@ -20,37 +44,35 @@ int plane_count(const JpegPlanes& planes)
     return planes.gray ? 1 : 3;
 }
 
-int plane_width(const JpegPlanes& planes, int component)
-{
-    return tjPlaneWidth(component, planes.width, subsampling_of(planes));
-}
-
-int plane_height(const JpegPlanes& planes, int component)
-{
-    return tjPlaneHeight(component, planes.height, subsampling_of(planes));
-}
-
 // `source` (`width`×`height` samples) over blocks of `across`×`down` samples
-// (1 or 2 each) as a plane of `out_width`×`out_height`, each sample the mean
-// of its block. A block sums four samples: one of a single column or row
-// counts each twice, and one past the edge repeats the last row or column.
-// With blocks of one sample, the plane is `source` with its last row and
-// column repeated to the new size.
-std::vector<uchar> average_blocks(const std::vector<uchar>& source, int width, int height, int across, int down,
-                                  int out_width, int out_height)
+// (1 or 2 each) into `out`, `out_width`×`out_height`, each sample the mean of
+// its block. A block sums four samples: one of a single column or row counts
+// each twice, and one past the edge repeats the last row or column. With
+// blocks of one sample, `out` is `source` with its last row and column
+// repeated to the new size.
+void average_blocks(const uchar* source, int width, int height, int across, int down, uchar* out, int out_width,
+                    int out_height)
 {
-    std::vector<uchar> out(size_t(out_width) * size_t(out_height));
+    // Blocks wholly inside the source need no clamping: a loop the compiler
+    // can widen to many samples at once.
+    const int inner = std::min(out_width, width / across);
     for (int y = 0; y < out_height; ++y) {
-        const uchar* top = source.data() + size_t(std::min(y * down, height - 1)) * size_t(width);
-        const uchar* bottom = source.data() + size_t(std::min(y * down + down - 1, height - 1)) * size_t(width);
-        uchar* line = out.data() + size_t(y) * size_t(out_width);
-        for (int x = 0; x < out_width; ++x) {
+        const uchar* top = source + size_t(std::min(y * down, height - 1)) * size_t(width);
+        const uchar* bottom = source + size_t(std::min(y * down + down - 1, height - 1)) * size_t(width);
+        uchar* line = out + size_t(y) * size_t(out_width);
+        if (across == 2) {
+            for (int x = 0; x < inner; ++x)
+                line[x] = uchar((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
+        } else {
+            for (int x = 0; x < inner; ++x)
+                line[x] = uchar((top[x] + bottom[x] + 1) >> 1);
+        }
+        for (int x = inner; x < out_width; ++x) {
             const int left = std::min(x * across, width - 1);
             const int right = std::min(x * across + across - 1, width - 1);
             line[x] = uchar((top[left] + top[right] + bottom[left] + bottom[right] + 2) / 4);
         }
     }
-    return out;
 }
 
 // How many chroma samples across and down of a stream's `subsampling` make
@@ -82,28 +104,44 @@ bool chroma_blocks(int subsampling, int& across, int& down)
 // planes have no padding here: grey, or an even width and height.
 void turn_planes(JpegPlanes& planes, int orientation)
 {
-    if (orientation != 3 && orientation != 6 && orientation != 8)
-        return;
     const int count = plane_count(planes);
     if (orientation == 3) {
-        for (int c = 0; c < count; ++c) {
-            const int width = plane_width(planes, c);
-            turn_bytes_half(planes.planes[size_t(c)].data(), width, width, plane_height(planes, c));
-        }
+        for (int c = 0; c < count; ++c)
+            turn_bytes_half(planes.plane(c), planes.plane_width(c), planes.plane_width(c), planes.plane_height(c));
         return;
     }
-    for (int c = 0; c < count; ++c) {
-        const int width = plane_width(planes, c);
-        const int height = plane_height(planes, c);
-        std::vector<uchar> turned(planes.planes[size_t(c)].size());
-        turn_pixels_quarter(planes.planes[size_t(c)].data(), width, width, height, 1, turned.data(), height,
-                            orientation == 6);
-        planes.planes[size_t(c)] = std::move(turned);
-    }
-    std::swap(planes.width, planes.height);
+    JpegPlanes turned;
+    turned.width = planes.height;
+    turned.height = planes.width;
+    turned.gray = planes.gray;
+    turned.memory = PictureMemory(planes.memory.size());
+    for (int c = 0; c < count; ++c)
+        turn_pixels_quarter(planes.plane(c), planes.plane_width(c), planes.plane_width(c), planes.plane_height(c), 1,
+                            turned.plane(c), turned.plane_width(c), orientation == 6);
+    planes = std::move(turned);
 }
 
 } // namespace
+
+uchar* JpegPlanes::plane(int component)
+{
+    return memory.data() + plane_layout(width, height, subsampling_of(*this)).offset[size_t(component)];
+}
+
+const uchar* JpegPlanes::plane(int component) const
+{
+    return memory.data() + plane_layout(width, height, subsampling_of(*this)).offset[size_t(component)];
+}
+
+int JpegPlanes::plane_width(int component) const
+{
+    return tjPlaneWidth(component, width, subsampling_of(*this));
+}
+
+int JpegPlanes::plane_height(int component) const
+{
+    return tjPlaneHeight(component, height, subsampling_of(*this));
+}
 
 std::optional<JpegPlanes> decode_jpeg_planes(const QByteArray& data, std::optional<int> orientation)
 {
@@ -131,36 +169,31 @@ std::optional<JpegPlanes> decode_jpeg_planes(const QByteArray& data, std::option
     result.height = height;
     result.gray = gray;
     try {
-        // The stream's own planes first, then each brought to 4:2:0.
-        std::array<std::vector<uchar>, 3> decoded;
+        // The stream's own planes first, then, where they differ, brought
+        // to those of 4:2:0.
+        const PlaneLayout stream = plane_layout(width, height, subsampling);
+        const PlaneLayout wanted = plane_layout(width, height, subsampling_of(result));
+        PictureMemory decoded(stream.size);
         std::array<unsigned char*, 3> pointers{};
-        std::array<int, 3> strides{};
-        for (int c = 0; c < plane_count(result); ++c) {
-            strides[size_t(c)] = tjPlaneWidth(c, width, subsampling);
-            decoded[size_t(c)].resize(size_t(strides[size_t(c)]) * size_t(tjPlaneHeight(c, height, subsampling)));
-            pointers[size_t(c)] = decoded[size_t(c)].data();
-        }
+        for (int c = 0; c < stream.count; ++c)
+            pointers[size_t(c)] = decoded.data() + stream.offset[size_t(c)];
         // LIMITSCANS refuses progressive files with absurd scan counts, which
         // would otherwise take minutes to decode. A warning means the stream
         // is damaged or cut short, and fails as in decode_image.
+        std::array<int, 3> strides = stream.width; // TurboJPEG takes them as changeable
         if (tjDecompressToYUVPlanes(tj.get(), jpeg, jpeg_size, pointers.data(), width, strides.data(), height,
                                     TJFLAG_LIMITSCANS) != 0)
             throw tj_failure(tj.get());
-        for (int c = 0; c < plane_count(result); ++c) {
-            const int stream_width = strides[size_t(c)];
-            const int stream_height = tjPlaneHeight(c, height, subsampling);
-            const int out_width = plane_width(result, c);
-            const int out_height = plane_height(result, c);
-            if (stream_width == out_width && stream_height == out_height) {
-                result.planes[size_t(c)] = std::move(decoded[size_t(c)]);
-                continue;
+        if (stream.width == wanted.width && stream.height == wanted.height) {
+            result.memory = std::move(decoded);
+        } else {
+            result.memory = PictureMemory(wanted.size);
+            for (int c = 0; c < wanted.count; ++c) {
+                // Luma keeps its samples, only padded; chroma is averaged.
+                average_blocks(decoded.data() + stream.offset[size_t(c)], stream.width[size_t(c)],
+                               stream.height[size_t(c)], c == 0 ? 1 : across, c == 0 ? 1 : down, result.plane(c),
+                               wanted.width[size_t(c)], wanted.height[size_t(c)]);
             }
-            // Luma keeps its samples, only padded; chroma is averaged.
-            const int block_across = c == 0 ? 1 : across;
-            const int block_down = c == 0 ? 1 : down;
-            result.planes[size_t(c)] = average_blocks(decoded[size_t(c)], stream_width, stream_height, block_across,
-                                                      block_down, out_width, out_height);
-            decoded[size_t(c)] = std::vector<uchar>();
         }
         if (turns)
             turn_planes(result, *orientation);
@@ -178,8 +211,8 @@ QByteArray encode_jpeg_planes(const JpegPlanes& planes)
     std::array<const unsigned char*, 3> pointers{};
     std::array<int, 3> strides{};
     for (int c = 0; c < plane_count(planes); ++c) {
-        pointers[size_t(c)] = planes.planes[size_t(c)].data();
-        strides[size_t(c)] = plane_width(planes, c);
+        pointers[size_t(c)] = planes.plane(c);
+        strides[size_t(c)] = planes.plane_width(c);
     }
     unsigned char* jpeg = nullptr;
     unsigned long jpeg_size = 0;
@@ -203,8 +236,8 @@ QImage image_of_planes(const JpegPlanes& planes)
     std::array<const unsigned char*, 3> pointers{};
     std::array<int, 3> strides{};
     for (int c = 0; c < plane_count(planes); ++c) {
-        pointers[size_t(c)] = planes.planes[size_t(c)].data();
-        strides[size_t(c)] = plane_width(planes, c);
+        pointers[size_t(c)] = planes.plane(c);
+        strides[size_t(c)] = planes.plane_width(c);
     }
     if (tjDecodeYUVPlanes(tj.get(), pointers.data(), strides.data(), subsampling_of(planes), image.bits(), planes.width,
                           int(image.bytesPerLine()), planes.height, planes.gray ? TJPF_GRAY : TJPF_RGB, 0) != 0)

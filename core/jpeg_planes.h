@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <array>
 #include <optional>
-#include <vector>
+
+#include "core/picture_memory.h"
 
 // A JPEG photo copied as JPEG without leaving JPEG's own colour planes: the
 // stream is decoded to its luma and chroma samples, turned there and encoded
@@ -17,12 +17,19 @@
 // and half the height (4:2:0), as a copy is encoded; or one plane of grey.
 // The planes are laid out as TurboJPEG's: a 4:2:0 picture of odd width or
 // height has luma of one more column or row, whose samples repeat the last.
-// Rows are packed: a plane's row is its width long.
+// Rows are packed: a plane's row is its width long. The memory is kept for
+// the next picture of the thread (picture_memory.h).
 struct JpegPlanes {
     int width = 0;
     int height = 0;
     bool gray = false;
-    std::array<std::vector<uchar>, 3> planes; // the grey picture uses the first only
+    PictureMemory memory; // the planes one after another: Y, Cb, Cr
+
+    // Plane `component` (0 luma, 1 and 2 chroma) and its width and height.
+    uchar* plane(int component);
+    const uchar* plane(int component) const;
+    int plane_width(int component) const;
+    int plane_height(int component) const;
 };
 
 // Decodes the JPEG stream `data` at full size to planes, turned by the EXIF

@@ -109,8 +109,10 @@ PicturePipeline::PicturePipeline(long long count, int workers, const Cancellatio
                                  std::function<PreparedPicture(long long)> prepare)
     : count_(count), cancellation_(cancellation), prepare_(std::move(prepare)), window_(2LL * workers)
 {
-    if (workers <= 1)
+    if (workers <= 1) {
+        keep_memory_.emplace();
         return;
+    }
     threads_.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i)
         threads_.emplace_back([this] { work(); });
@@ -148,6 +150,7 @@ PreparedPicture PicturePipeline::take(long long index)
 
 void PicturePipeline::work()
 {
+    const KeepPictureMemory keep_memory;
     for (;;) {
         long long index = 0;
         {

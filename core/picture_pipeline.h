@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/picture_memory.h"
 #include "core/picture_resolution.h"
 
 class Cancellation;
@@ -102,4 +103,6 @@ private:
     long long taken_ = 0;               // pictures the writer has taken
     bool stopping_ = false;
     std::vector<std::thread> threads_;
+    // Pictures prepared on the writer's thread reuse their memory there.
+    std::optional<KeepPictureMemory> keep_memory_;
 };

@@ -1,0 +1,91 @@
+#include "core/picture_memory.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Block {
+    std::unique_ptr<uchar[]> memory;
+    std::size_t capacity = 0;
+};
+
+constexpr std::size_t kept_blocks = 2;
+
+thread_local int keeping = 0;
+thread_local std::vector<Block> kept;
+
+} // namespace
+
+KeepPictureMemory::KeepPictureMemory()
+{
+    ++keeping;
+}
+
+KeepPictureMemory::~KeepPictureMemory()
+{
+    if (--keeping == 0)
+        std::vector<Block>().swap(kept);
+}
+
+PictureMemory::PictureMemory(std::size_t size) : size_(size)
+{
+    // The smallest kept block that is large enough.
+    auto best = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->capacity >= size && (best == kept.end() || it->capacity < best->capacity))
+            best = it;
+    if (best != kept.end()) {
+        memory_ = std::move(best->memory);
+        capacity_ = best->capacity;
+        kept.erase(best);
+        return;
+    }
+    memory_.reset(new uchar[size]);
+    capacity_ = size;
+}
+
+PictureMemory::~PictureMemory()
+{
+    give_back();
+}
+
+PictureMemory::PictureMemory(PictureMemory&& other) noexcept
+    : memory_(std::move(other.memory_)), capacity_(std::exchange(other.capacity_, 0)),
+      size_(std::exchange(other.size_, 0))
+{
+}
+
+PictureMemory& PictureMemory::operator=(PictureMemory&& other) noexcept
+{
+    if (this != &other) {
+        give_back();
+        memory_ = std::move(other.memory_);
+        capacity_ = std::exchange(other.capacity_, 0);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void PictureMemory::give_back() noexcept
+{
+    if (!memory_ || keeping == 0 || capacity_ > kept_picture_memory) {
+        memory_.reset();
+        return;
+    }
+    try {
+        kept.push_back(Block{std::move(memory_), capacity_});
+    } catch (...) {
+        memory_.reset(); // no room to note it: the block goes
+        return;
+    }
+    // The largest blocks stay: they serve every smaller picture too.
+    if (kept.size() > kept_blocks) {
+        const auto smallest = std::min_element(kept.begin(), kept.end(),
+                                               [](const Block& a, const Block& b) { return a.capacity < b.capacity; });
+        kept.erase(smallest);
+    }
+    capacity_ = 0;
+    size_ = 0;
+}
