@@ -26,6 +26,7 @@
 #include "core/picture_formats.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/catalogue.h"
@@ -259,6 +260,7 @@ std::optional<std::size_t> catalogue_index(const QString& base_name)
 
 int main(int argc, char* argv[])
 {
+    platform::keep_freed_picture_memory();
     // --version among the options (before any "--") answers alone, like --help.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -10,6 +10,7 @@
 
 #include "core/generate.h"
 #include "core/text.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
@@ -29,6 +30,7 @@ void silent(QtMsgType, const QMessageLogContext&, const QString&)
 
 int main(int argc, char** argv)
 {
+    platform::keep_freed_picture_memory();
     // `zumoreka --version` alone prints the version, before any window or display is needed; any other
     // arguments are photo paths.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

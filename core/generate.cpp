@@ -22,6 +22,7 @@
 #include "core/title_template.h"
 #include "core/volumes.h"
 #include "docx/document.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 
 namespace {
@@ -446,6 +447,11 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
         ui.show_error(QStringLiteral("ERROR"), template_missing_text());
         return false;
     }
+    // However the run ends, the memory its pictures freed goes back to the
+    // system, once the generation is gone.
+    struct ReturnFreeMemory {
+        ~ReturnFreeMemory() { platform::return_free_memory(); }
+    } const return_free_memory;
     QString name;
     try {
         // The documents and their temporary pictures are gone with the
