@@ -4,7 +4,9 @@
 //
 //   cmake --build build --target turn_bench
 //   build/bin/turn_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   ZUMOREKA_SYSTEM_ALLOCATOR=1 build/bin/turn_bench   # without keeping freed memory (see platform/memory.h)
 #include "core/image_codec.h"
+#include "platform/memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,4 +73,15 @@ void arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(qt_transformed)->Apply(arguments);
 BENCHMARK(turned_upright)->Apply(arguments);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    // As both programs run: freed pictures' memory is kept for the next.
+    // ZUMOREKA_SYSTEM_ALLOCATOR=1 measures the C library's own behaviour.
+    if (qEnvironmentVariableIntValue("ZUMOREKA_SYSTEM_ALLOCATOR") != 1)
+        platform::keep_freed_picture_memory();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
