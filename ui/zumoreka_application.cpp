@@ -30,6 +30,7 @@
 #include "core/paths.h"
 #include "core/picture_formats.h"
 #include "core/text.h"
+#include "platform/memory.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -468,6 +469,9 @@ void ZumorekaApplication::show_preview()
         // An entry that cannot be shown stays in the list; the preview is blank.
         label_18->clear();
     }
+    // A photo decoded at full size (HEIC has no smaller decoding) freed tens
+    // of megabytes, which an idle window need not hold.
+    platform::return_free_memory();
 }
 
 void ZumorekaApplication::commandAddFiles()
