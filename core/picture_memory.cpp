@@ -13,34 +13,42 @@ struct Block {
 
 constexpr std::size_t kept_blocks = 2;
 
+// Plain values only: the destructors of thread_local objects run after the
+// thread's storage is gone in mingw-w64 builds. The kept blocks live while
+// a KeepPictureMemory does, and it ends before its thread.
 thread_local int keeping = 0;
-thread_local std::vector<Block> kept;
+thread_local std::vector<Block>* kept = nullptr;
 
 } // namespace
 
 KeepPictureMemory::KeepPictureMemory()
 {
-    ++keeping;
+    if (keeping++ == 0)
+        kept = new std::vector<Block>();
 }
 
 KeepPictureMemory::~KeepPictureMemory()
 {
-    if (--keeping == 0)
-        std::vector<Block>().swap(kept);
+    if (--keeping == 0) {
+        delete kept;
+        kept = nullptr;
+    }
 }
 
 PictureMemory::PictureMemory(std::size_t size) : size_(size)
 {
     // The smallest kept block that is large enough.
-    auto best = kept.end();
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->capacity >= size && (best == kept.end() || it->capacity < best->capacity))
-            best = it;
-    if (best != kept.end()) {
-        memory_ = std::move(best->memory);
-        capacity_ = best->capacity;
-        kept.erase(best);
-        return;
+    if (kept) {
+        auto best = kept->end();
+        for (auto it = kept->begin(); it != kept->end(); ++it)
+            if (it->capacity >= size && (best == kept->end() || it->capacity < best->capacity))
+                best = it;
+        if (best != kept->end()) {
+            memory_ = std::move(best->memory);
+            capacity_ = best->capacity;
+            kept->erase(best);
+            return;
+        }
     }
     memory_.reset(new uchar[size]);
     capacity_ = size;
@@ -70,21 +78,21 @@ PictureMemory& PictureMemory::operator=(PictureMemory&& other) noexcept
 
 void PictureMemory::give_back() noexcept
 {
-    if (!memory_ || keeping == 0 || capacity_ > kept_picture_memory) {
+    if (!memory_ || !kept || capacity_ > kept_picture_memory) {
         memory_.reset();
         return;
     }
     try {
-        kept.push_back(Block{std::move(memory_), capacity_});
+        kept->push_back(Block{std::move(memory_), capacity_});
     } catch (...) {
         memory_.reset(); // no room to note it: the block goes
         return;
     }
     // The largest blocks stay: they serve every smaller picture too.
-    if (kept.size() > kept_blocks) {
-        const auto smallest = std::min_element(kept.begin(), kept.end(),
+    if (kept->size() > kept_blocks) {
+        const auto smallest = std::min_element(kept->begin(), kept->end(),
                                                [](const Block& a, const Block& b) { return a.capacity < b.capacity; });
-        kept.erase(smallest);
+        kept->erase(smallest);
     }
     capacity_ = 0;
     size_ = 0;
