@@ -102,17 +102,10 @@ QImage decode_with_qt(const QByteArray& data, QSize at_least, bool jpeg)
 
 QImage decode_jpeg(const QByteArray& data, QSize at_least)
 {
-    TjHandle tj(tjInitDecompress());
-    if (!tj)
-        throw tj_failure(nullptr);
+    const TjHandle tj = new_decompressor();
     const auto* jpeg = reinterpret_cast<const unsigned char*>(data.constData());
     const auto jpeg_size = static_cast<unsigned long>(data.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    // A stream cut inside its header passes with a warning and no size.
-    if (tjDecompressHeader3(tj.get(), jpeg, jpeg_size, &width, &height, &subsampling, &colorspace) != 0 || width < 1 ||
-        height < 1)
-        throw tj_failure(tj.get());
-    check_declared_size(QSize(width, height), data.size(), true);
+    const auto [width, height, subsampling, colorspace] = read_jpeg_header(tj.get(), data);
     // TurboJPEG hands out CMYK files only as ink values, never as RGB; Qt's
     // reader converts these rare files, with Adobe's inverted inks. Qt's
     // reader passes a cut stream with grey rows, so TurboJPEG decodes the
@@ -165,9 +158,7 @@ QByteArray encode_jpeg(const QImage& source)
         if (image.isNull())
             throw out_of_memory(source.size());
     }
-    TjHandle tj(tjInitCompress());
-    if (!tj)
-        throw tj_failure(nullptr);
+    const TjHandle tj = new_compressor();
     unsigned char* jpeg = nullptr;
     unsigned long jpeg_size = 0;
     const int subsampling = pixel_format == TJPF_GRAY ? TJSAMP_GRAY : TJSAMP_420;
@@ -395,6 +386,19 @@ QImage turn_quarter(const QImage& image, bool clockwise)
 }
 
 } // namespace
+
+JpegHeader read_jpeg_header(void* tj, const QByteArray& data)
+{
+    JpegHeader header;
+    // A stream cut inside its header passes with a warning and no size.
+    if (tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(data.constData()),
+                            static_cast<unsigned long>(data.size()), &header.width, &header.height, &header.subsampling,
+                            &header.colorspace) != 0 ||
+        header.width < 1 || header.height < 1)
+        throw tj_failure(tj);
+    check_declared_size(QSize(header.width, header.height), data.size(), true);
+    return header;
+}
 
 Failure out_of_memory(QSize size)
 {

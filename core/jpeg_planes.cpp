@@ -44,6 +44,19 @@ int plane_count(const JpegPlanes& planes)
     return planes.gray ? 1 : 3;
 }
 
+// The planes and their row lengths as TurboJPEG takes them.
+struct PlanePointers {
+    explicit PlanePointers(const JpegPlanes& of)
+    {
+        for (int c = 0; c < plane_count(of); ++c) {
+            planes[size_t(c)] = of.plane(c);
+            strides[size_t(c)] = of.plane_width(c);
+        }
+    }
+    std::array<const unsigned char*, 3> planes{};
+    std::array<int, 3> strides{};
+};
+
 // `source` (`width`×`height` samples) over blocks of `across`×`down` samples
 // (1 or 2 each) into `out`, `out_width`×`out_height`, each sample the mean of
 // its block. A block sums four samples: one of a single column or row counts
@@ -145,17 +158,10 @@ int JpegPlanes::plane_height(int component) const
 
 std::optional<JpegPlanes> decode_jpeg_planes(const QByteArray& data, std::optional<int> orientation)
 {
-    TjHandle tj(tjInitDecompress());
-    if (!tj)
-        throw tj_failure(nullptr);
+    const TjHandle tj = new_decompressor();
     const auto* jpeg = reinterpret_cast<const unsigned char*>(data.constData());
     const auto jpeg_size = static_cast<unsigned long>(data.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    // A stream cut inside its header passes with a warning and no size.
-    if (tjDecompressHeader3(tj.get(), jpeg, jpeg_size, &width, &height, &subsampling, &colorspace) != 0 || width < 1 ||
-        height < 1)
-        throw tj_failure(tj.get());
-    check_declared_size(QSize(width, height), data.size(), true);
+    const auto [width, height, subsampling, colorspace] = read_jpeg_header(tj.get(), data);
     const bool gray = colorspace == TJCS_GRAY;
     int across = 1, down = 1;
     if ((!gray && colorspace != TJCS_YCbCr) || !chroma_blocks(subsampling, across, down))
@@ -205,19 +211,12 @@ std::optional<JpegPlanes> decode_jpeg_planes(const QByteArray& data, std::option
 
 QByteArray encode_jpeg_planes(const JpegPlanes& planes)
 {
-    TjHandle tj(tjInitCompress());
-    if (!tj)
-        throw tj_failure(nullptr);
-    std::array<const unsigned char*, 3> pointers{};
-    std::array<int, 3> strides{};
-    for (int c = 0; c < plane_count(planes); ++c) {
-        pointers[size_t(c)] = planes.plane(c);
-        strides[size_t(c)] = planes.plane_width(c);
-    }
+    const TjHandle tj = new_compressor();
+    PlanePointers pointers(planes);
     unsigned char* jpeg = nullptr;
     unsigned long jpeg_size = 0;
-    const int rc = tjCompressFromYUVPlanes(tj.get(), pointers.data(), planes.width, strides.data(), planes.height,
-                                           subsampling_of(planes), &jpeg, &jpeg_size, jpeg_quality, 0);
+    const int rc = tjCompressFromYUVPlanes(tj.get(), pointers.planes.data(), planes.width, pointers.strides.data(),
+                                           planes.height, subsampling_of(planes), &jpeg, &jpeg_size, jpeg_quality, 0);
     std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
     if (rc != 0)
         throw tj_failure(tj.get());
@@ -230,17 +229,11 @@ QImage image_of_planes(const JpegPlanes& planes)
     QImage image(size, planes.gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (image.isNull())
         throw out_of_memory(size);
-    TjHandle tj(tjInitDecompress());
-    if (!tj)
-        throw tj_failure(nullptr);
-    std::array<const unsigned char*, 3> pointers{};
-    std::array<int, 3> strides{};
-    for (int c = 0; c < plane_count(planes); ++c) {
-        pointers[size_t(c)] = planes.plane(c);
-        strides[size_t(c)] = planes.plane_width(c);
-    }
-    if (tjDecodeYUVPlanes(tj.get(), pointers.data(), strides.data(), subsampling_of(planes), image.bits(), planes.width,
-                          int(image.bytesPerLine()), planes.height, planes.gray ? TJPF_GRAY : TJPF_RGB, 0) != 0)
+    const TjHandle tj = new_decompressor();
+    PlanePointers pointers(planes);
+    if (tjDecodeYUVPlanes(tj.get(), pointers.planes.data(), pointers.strides.data(), subsampling_of(planes),
+                          image.bits(), planes.width, int(image.bytesPerLine()), planes.height,
+                          planes.gray ? TJPF_GRAY : TJPF_RGB, 0) != 0)
         throw tj_failure(tj.get());
     return image;
 }
