@@ -106,7 +106,8 @@ QString usage()
                "（ひな形がない、画像を読めない、保存できない）、64 使い方の誤り。メッセージは標準エラー\n"
                "に出し、標準エラーが端末のときは画像ごとに進み具合を表示します。\n"
                "SIGINT・SIGTERM を受けると次の画像の前で中止し、文書を書かず一時ファイルも残さずに\n"
-               "130・143 で終了します。\n")
+               "130・143 で終了します。\n"
+               "--preview-dir では次のページの前で中止し、このとき書いたページを消します。\n")
         .arg(from_utf8(settings::NOSPEC), names, QString::number(MAX_VOLUME_LIMIT_MB));
 }
 
@@ -350,7 +351,7 @@ int main(int argc, char* argv[])
         generate = [folder, &pages](const QStringList& file_list, const SettingValues& values,
                                     const GenerationPlaces& run_places, GenerationUi& ui, QString& current_filename) {
             (void)current_filename;
-            return write_preview_pages(file_list, values, run_places, ui, folder, pages);
+            return write_preview_pages(file_list, values, run_places, ui, folder, pages, Clock::system(), &interrupted);
         };
     }
     GenerateCommand command(current, console, places, generate);

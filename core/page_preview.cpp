@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/image_prep.h"
 #include "core/template_facts.h"
@@ -246,7 +247,8 @@ QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailS
 }
 
 bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                         GenerationUi& ui, const QString& folder, QStringList& written, const Clock& clock)
+                         GenerationUi& ui, const QString& folder, QStringList& written, const Clock& clock,
+                         const Cancellation* cancellation)
 {
     const std::optional<PagesPlan> plan = plan_pages(planned_template(places), file_list, values, clock);
     if (!plan) {
@@ -256,6 +258,12 @@ bool write_preview_pages(const QStringList& file_list, const SettingValues& valu
     if (!QDir().mkpath(folder))
         throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(folder));
     for (std::size_t page = 0; page < plan->pages.size(); ++page) {
+        if (cancellation && cancellation->requested()) {
+            for (const QString& path : written)
+                QFile::remove(path);
+            written.clear();
+            throw Cancelled();
+        }
         const QString path = QDir(folder).filePath(QStringLiteral("page-%1.png").arg(page + 1));
         const QImage image = render_page(*plan, int(page), 100.0);
         QSaveFile file(path);

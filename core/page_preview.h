@@ -86,6 +86,8 @@ struct PageRects {
 // whichever is taller, the content centred vertically.
 PageRects page_rects(const PagesPlan& plan, int page);
 
+class Cancellation;
+
 // A picture drawn at `size` pixels, upright.
 using ThumbnailSource = std::function<QImage(const QString& path, QSize size)>;
 
@@ -103,7 +105,9 @@ QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailS
 // at 100 dpi into `folder` (made when missing), each file whole or not at
 // all. Returns false after the missing-template box; throws Failure as a run
 // does, and with the writer's text when a page cannot be written. `written`
-// receives the paths of the pages.
+// receives the paths of the pages. A request of `cancellation` (when given)
+// stops the run before its next page: the pages it wrote are removed again
+// and it throws Cancelled.
 bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                          GenerationUi& ui, const QString& folder, QStringList& written,
-                         const Clock& clock = Clock::system());
+                         const Clock& clock = Clock::system(), const Cancellation* cancellation = nullptr);

@@ -106,6 +106,8 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
     EXPECT_TRUE(lines.contains(QStringLiteral("（ひな形がない、画像を読めない、保存できない）、64 使い方の誤り。"
                                               "メッセージは標準エラー")));
     EXPECT_TRUE(lines.contains(QStringLiteral("130・143 で終了します。")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("--preview-dir では次のページの前で中止し、このとき書いたページを消します。")));
     EXPECT_TRUE(result.err.isEmpty());
 }
 
@@ -295,6 +297,32 @@ TEST_F(Cli, SigintAndSigtermCancelTheRunAndLeaveNothing)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("earlier"));
     }
+}
+
+TEST_F(Cli, SigintStopsAPreviewBeforeItsNextPageAndRemovesItsPages)
+{
+    const QString large = QStringLiteral(TESTDATA_DIR "/photos/large/");
+    QStringList photos;
+    for (int i = 0; i < 300; ++i)
+        photos << large + QStringLiteral("jolla.jpg") << large + QStringLiteral("canon_hdr_NO.jpg");
+    const QString pages = out_.filePath(QStringLiteral("pages"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+    environment.insert(QStringLiteral("TMPDIR"), temp_.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(CLI, QStringList{QStringLiteral("--defaults"), QStringLiteral("--preview-dir"), pages} + photos);
+    ASSERT_TRUE(process.waitForStarted());
+    // The first page shows that the run is under way.
+    while (!QFileInfo::exists(pages + QStringLiteral("/page-1.png")) && process.state() == QProcess::Running)
+        process.waitForFinished(10);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be interrupted";
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(QDir(pages).entryList(QDir::Files).isEmpty()) << files_below(pages).join(u' ').toStdString();
 }
 #endif
 
