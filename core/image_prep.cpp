@@ -170,14 +170,15 @@ ExifInfo read_exif_file(const QString& path)
 namespace {
 
 // The copy of a JPEG photo that is to be a JPEG copy, made in JPEG's own
-// planes (jpeg_planes.h); empty for streams that the planes do not hold.
-// `picture` gets the upright picture when the copy came out larger than the
-// limit, for halving.
-std::optional<QByteArray> jpeg_copy_from_planes(const QByteArray& data, std::optional<int> orientation, QImage& picture)
+// planes (jpeg_planes.h); empty, with `data` kept, for streams that the
+// planes do not hold. Once decoded, `data` is let go. `picture` gets the
+// upright picture when the copy came out larger than the limit, for halving.
+std::optional<QByteArray> jpeg_copy_from_planes(QByteArray& data, std::optional<int> orientation, QImage& picture)
 {
     const std::optional<JpegPlanes> planes = decode_jpeg_planes(data, orientation);
     if (!planes)
         return std::nullopt;
+    data = QByteArray();
     QByteArray encoded = encode_jpeg_planes(*planes);
     if (exceeds_copy_limit(encoded.size()))
         picture = image_of_planes(*planes);
