@@ -8,6 +8,8 @@
 #include "core/errors.h"
 #include "core/image_codec.h"
 #include "core/image_prep.h"
+#include "core/picture_memory.h"
+#include "platform/memory.h"
 
 #include <cstdio>
 #include <map>
@@ -119,6 +121,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    // As a run prepares pictures: the allocator set up as the programs set
+    // it, and the memory of one picture kept for the next.
+    platform::keep_freed_picture_memory();
+    const KeepPictureMemory keep_memory;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const std::vector<Photo> photos = load_photos();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -77,7 +79,17 @@ void average_blocks(const uchar* source, int width, int height, int across, int 
             for (int x = 0; x < inner; ++x)
                 line[x] = uchar((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
         } else {
-            for (int x = 0; x < inner; ++x)
+            // Eight samples a step: per byte, a + b + 1 halved is
+            // (a | b) - ((a ^ b) >> 1), with no carry between the bytes.
+            int x = 0;
+            for (; x + 8 <= inner; x += 8) {
+                std::uint64_t a = 0, b = 0;
+                std::memcpy(&a, top + x, 8);
+                std::memcpy(&b, bottom + x, 8);
+                const std::uint64_t mean = (a | b) - (((a ^ b) >> 1) & 0x7F7F7F7F7F7F7F7Full);
+                std::memcpy(line + x, &mean, 8);
+            }
+            for (; x < inner; ++x)
                 line[x] = uchar((top[x] + bottom[x] + 1) >> 1);
         }
         for (int x = inner; x < out_width; ++x) {
