@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -76,7 +77,30 @@ void average_blocks(const uchar* source, int width, int height, int across, int 
         const uchar* bottom = source + size_t(std::min(y * down + down - 1, height - 1)) * size_t(width);
         uchar* line = out + size_t(y) * size_t(out_width);
         if (across == 2) {
-            for (int x = 0; x < inner; ++x)
+            int x = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Eight samples a step from sixteen of each row, the sums of
+                // four in 16-bit lanes; lane i of a word is its bytes 2i and
+                // 2i + 1, which are one block's two columns.
+                constexpr std::uint64_t bytes = 0x00FF00FF00FF00FFull;
+                const auto lane_sums = [](std::uint64_t a, std::uint64_t b) {
+                    return (a & bytes) + ((a >> 8) & bytes) + (b & bytes) + ((b >> 8) & bytes) + 0x0002000200020002ull;
+                };
+                // The low bytes of the four lanes, side by side.
+                const auto packed = [](std::uint64_t lanes) {
+                    const std::uint64_t pairs = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
+                    return (pairs | (pairs >> 16)) & 0x00000000FFFFFFFFull;
+                };
+                for (; x + 8 <= inner; x += 8) {
+                    std::uint64_t t[2], b[2];
+                    std::memcpy(t, top + 2 * x, 16);
+                    std::memcpy(b, bottom + 2 * x, 16);
+                    const std::uint64_t mean = packed((lane_sums(t[0], b[0]) >> 2) & bytes) |
+                                               packed((lane_sums(t[1], b[1]) >> 2) & bytes) << 32;
+                    std::memcpy(line + x, &mean, 8);
+                }
+            }
+            for (; x < inner; ++x)
                 line[x] = uchar((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
         } else {
             // Eight samples a step: per byte, a + b + 1 halved is
