@@ -365,7 +365,7 @@ QImage halve_by_boxes(const QImage& image, QSize half)
 QImage turn_quarter(const QImage& image, bool clockwise)
 {
     const int depth = image.depth();
-    if (depth % 8 != 0 || depth > 64 || depth == 0)
+    if (depth % 8 != 0 || !turnable_pixel_size(depth / 8))
         return {};
     QImage out(image.height(), image.width(), image.format());
     if (out.isNull())

@@ -78,15 +78,15 @@ PictureMemory& PictureMemory::operator=(PictureMemory&& other) noexcept
 
 void PictureMemory::give_back() noexcept
 {
-    if (!memory_ || !kept || capacity_ > kept_picture_memory) {
-        memory_.reset();
+    std::unique_ptr<uchar[]> memory = std::move(memory_);
+    const std::size_t capacity = std::exchange(capacity_, 0);
+    size_ = 0;
+    if (!memory || !kept || capacity > kept_picture_memory)
         return;
-    }
     try {
-        kept->push_back(Block{std::move(memory_), capacity_});
+        kept->push_back(Block{std::move(memory), capacity});
     } catch (...) {
-        memory_.reset(); // no room to note it: the block goes
-        return;
+        return; // no room to note it: the block goes
     }
     // The largest blocks stay: they serve every smaller picture too.
     if (kept->size() > kept_blocks) {
@@ -94,6 +94,4 @@ void PictureMemory::give_back() noexcept
                                                [](const Block& a, const Block& b) { return a.capacity < b.capacity; });
         kept->erase(smallest);
     }
-    capacity_ = 0;
-    size_ = 0;
 }

@@ -7,6 +7,13 @@
 // plain bytes: `bytes_per_pixel` bytes each (1, 2, 3, 4 or 8), rows
 // `stride` bytes apart.
 
+// True for the pixel sizes turn_pixels_quarter takes: 1, 2, 3, 4 or 8 bytes.
+constexpr bool turnable_pixel_size(int bytes_per_pixel)
+{
+    return bytes_per_pixel == 1 || bytes_per_pixel == 2 || bytes_per_pixel == 3 || bytes_per_pixel == 4 ||
+           bytes_per_pixel == 8;
+}
+
 // Copies `width`×`height` pixels of `source` into `target`, turned a quarter
 // turn clockwise (or counter-clockwise): `height` pixels by `width` rows.
 // Returns false, copying nothing, for another pixel size.
