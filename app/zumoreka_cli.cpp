@@ -18,19 +18,19 @@
 #include <variant>
 #include <vector>
 
+#include "base/cancellation.h"
+#include "base/text.h"
 #include "commands/generate_command.h"
-#include "core/cancellation.h"
-#include "core/folder_paths.h"
-#include "core/generate.h"
-#include "core/page_preview.h"
-#include "core/picture_formats.h"
-#include "core/text.h"
+#include "generate/generate.h"
+#include "pictures/folder_paths.h"
+#include "pictures/picture_formats.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "settings/catalogue.h"
 #include "settings/persistence.h"
+#include "sheet/page_preview.h"
 #include "zumoreka_version.h"
 
 namespace {

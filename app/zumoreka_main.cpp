@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "core/generate.h"
-#include "core/text.h"
+#include "base/text.h"
+#include "generate/generate.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"

@@ -16,7 +16,7 @@
 
 #include <turbojpeg.h>
 
-#include "core/image_codec.h"
+#include "pictures/image_codec.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 //   cmake -S . -B build -G Ninja -DZUMOREKA_BENCH=ON
 //   cmake --build build --target image_prep_bench
 //   build/bin/image_prep_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "core/errors.h"
-#include "core/image_codec.h"
-#include "core/image_prep.h"
-#include "core/picture_memory.h"
+#include "base/errors.h"
+#include "pictures/image_codec.h"
+#include "pictures/image_prep.h"
+#include "pictures/picture_memory.h"
 #include "platform/memory.h"
 
 #include <cstdio>

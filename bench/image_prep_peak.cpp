@@ -2,8 +2,8 @@
 // resident memory of this process before the preparation and its peak:
 // "before peak". The peak is VmHWM, which starts afresh with the program;
 // getrusage's maxrss would carry the parent's figure over fork and exec.
-#include "core/errors.h"
-#include "core/image_prep.h"
+#include "base/errors.h"
+#include "pictures/image_prep.h"
 
 #include <cstdio>
 #include <fstream>

@@ -9,8 +9,8 @@
 //   bench/make-heic-photos build/bench-photos
 //   build/bin/modern_bench build/bench-photos/photo_12mp.heic --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true   (one line)
-#include "core/image_codec.h"
-#include "core/image_prep.h"
+#include "pictures/image_codec.h"
+#include "pictures/image_prep.h"
 
 #include <cstdio>
 #include <memory>

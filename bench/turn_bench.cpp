@@ -5,7 +5,7 @@
 //   cmake --build build --target turn_bench
 //   build/bin/turn_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //   ZUMOREKA_SYSTEM_ALLOCATOR=1 build/bin/turn_bench   # without keeping freed memory (see platform/memory.h)
-#include "core/image_codec.h"
+#include "pictures/image_codec.h"
 #include "platform/memory.h"
 
 #include <benchmark/benchmark.h>

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "core/image_prep.h"
+#include "pictures/image_prep.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"

@@ -1,8 +1,8 @@
 #include "commands/generate_command.h"
 
-#include "core/cancellation.h"
-#include "core/errors.h"
-#include "core/text.h"
+#include "base/cancellation.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/generate.h"
+#include "generate/generate.h"
 #include "settings/catalogue.h"
 
 #include <QString>

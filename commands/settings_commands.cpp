@@ -1,6 +1,6 @@
 #include "commands/settings_commands.h"
 
-#include "core/text.h"
+#include "base/text.h"
 #include "settings/persistence.h"
 
 #include <array>

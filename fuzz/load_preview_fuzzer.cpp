@@ -2,9 +2,9 @@
 // the rest is its content.
 #include <QFile>
 
-#include "core/errors.h"
-#include "core/image_prep.h"
+#include "base/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "pictures/image_prep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
 // EXIF of any bytes: never throws.
-#include "core/image_prep.h"
+#include "pictures/image_prep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QImage>
 
-#include "core/errors.h"
-#include "core/generate.h"
+#include "base/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "generate/generate.h"
 #include "settings/catalogue.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <QDateTime>
 
-#include "core/errors.h"
-#include "core/text.h"
-#include "core/paths.h"
-#include "core/title_template.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "settings/whole_number.h"
+#include "sheet/title_template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/picture_formats.h"
+#include "pictures/picture_formats.h"
 
 const QStringList& image_ext_list()
 {

@@ -6,7 +6,7 @@
 #include <QStringListModel>
 #include <vector>
 
-#include "core/picture_formats.h"
+#include "pictures/picture_formats.h"
 
 // The accepted extensions, lower case with their dot: those of the table of
 // picture formats, in its order. is_accepted_image (core/picture_formats.h)

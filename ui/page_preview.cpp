@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
 #include "commands/generate_command.h"
-#include "core/errors.h"
 
 namespace {
 

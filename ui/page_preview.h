@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/generate.h"
-#include "core/page_preview.h"
+#include "generate/generate.h"
 #include "settings/catalogue.h"
+#include "sheet/page_preview.h"
 
 class QLabel;
 class QPushButton;

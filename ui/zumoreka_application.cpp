@@ -22,14 +22,14 @@
 #include <QShortcut>
 #include <QStyleOptionComboBox>
 
-#include "core/folder_paths.h"
-#include "core/image_codec.h"
-#include "core/image_prep.h"
-#include "core/list_order.h"
-#include "core/modern_formats.h"
-#include "core/paths.h"
-#include "core/picture_formats.h"
-#include "core/text.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "pictures/folder_paths.h"
+#include "pictures/image_codec.h"
+#include "pictures/image_prep.h"
+#include "pictures/list_order.h"
+#include "pictures/modern_formats.h"
+#include "pictures/picture_formats.h"
 #include "platform/memory.h"
 #include "settings/persistence.h"
 #include "ui/dialogs.h"

@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "base/cancellation.h"
 #include "commands/settings_commands.h"
-#include "core/cancellation.h"
-#include "core/generate.h"
+#include "generate/generate.h"
 #include "settings/catalogue.h"
 #include "ui/drop_queue.h"
 #include "ui/image_list.h"

@@ -1,6 +1,6 @@
 #include "commands/generate_command.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "commands/settings_commands.h"
 
-#include "core/errors.h"
-#include "core/sheet_layout.h"
-#include "core/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/testing/scratch_store.h"
 #include "settings/persistence.h"
+#include "sheet/sheet_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "core/image_codec.h"
+#include "pictures/image_codec.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/image_list.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/generate.h"
+#include "generate/generate.h"
 
 // Inputs that the generation tests share. TESTDATA_DIR is the test target's.
 

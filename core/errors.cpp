@@ -1,7 +1,0 @@
-#include "core/errors.h"
-
-#include <utility>
-
-Failure::Failure(QString text) : text_(std::move(text)), utf8_(text_.toUtf8())
-{
-}

@@ -1,0 +1,468 @@
+#include "generate/generate.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/cancellation.h"
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "docx/document.h"
+#include "generate/picture_pipeline.h"
+#include "generate/volumes.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "sheet/page_plan.h"
+#include "sheet/sheet_layout.h"
+#include "sheet/template_facts.h"
+#include "sheet/title_template.h"
+
+namespace {
+
+QString desktop_folder()
+{
+    const std::filesystem::path desktop = platform::desktop_dir();
+    if (desktop.empty())
+        throw Failure(QStringLiteral("デスクトップのフォルダーが分かりません（環境変数 USERPROFILE がありません）。"));
+    return from_path(desktop);
+}
+
+// Runs `step` of the turn of picture `index`, `source`; a failure with a text
+// leaves it naming the picture (picture_failure), a ZumorekaError still as one.
+// A cancellation passes through as it is.
+template <typename Step> auto picture_turn(const QString& source, long long index, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const docx::Error& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    } catch (const ZumorekaError& error) {
+        throw ZumorekaError(picture_failure(source, index, error.text()));
+    } catch (const Failure& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    } catch (const std::exception& error) {
+        throw Failure(picture_failure(source, index, QString::fromUtf8(error.what())));
+    }
+}
+
+// What a volume's package holds beyond the prepared copies, as bounds on
+// the bytes it is written with. The XML parts are counted as if stored,
+// though they are deflated. Measured with the built-in settings: a picture
+// with its caption adds about 1,300 bytes of XML to the main part (a page's
+// table, heading and page break about 400 more), 140 to its relationships
+// and about 140 bytes of zip headers; deflated, all of that comes to about
+// 160 bytes per picture beyond its copy. The template's body is cleared and
+// its other parts are carried over: its whole package stands for them.
+constexpr long long VOLUME_EXTRA_BYTES = 64 * 1024; // content types, relationships, section, zip directory
+constexpr long long PAGE_XML_BYTES = 2 * 1024;
+constexpr long long PICTURE_XML_BYTES = 4 * 1024;
+
+// The XML bytes a heading or caption costs at most: a UTF-16 unit is at most
+// three bytes of UTF-8 and an escaped character ("&amp;") five; the text is
+// planned with a stand-in time, and time names of another length than the
+// stand-in's are covered by the slack.
+long long text_xml_bytes(const QString& text)
+{
+    constexpr long long SLACK_UNITS = 64;
+    return 6 * (text.size() + SLACK_UNITS);
+}
+
+// A picture of the page ahead, taken from the pipeline: what preparing it
+// gave, or what taking it threw, reported when the walk comes to it.
+struct TakenPicture {
+    std::optional<PreparedPicture> picture;
+    std::exception_ptr failure;
+};
+
+class Generation {
+public:
+    // `document` is the template opened from `template_package`, which
+    // opens the document of every further volume.
+    Generation(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+               GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control,
+               QByteArray template_package, std::unique_ptr<docx::Document> document)
+        : file_list_(file_list), values_(values), places_(places), ui_(ui), current_filename_(current_filename),
+          clock_(clock), control_(control), template_package_(std::move(template_package)),
+          document_(std::move(document))
+    {
+    }
+
+    // Saves the document, or its volumes; returns the file names as the
+    // success box names them.
+    QString run();
+
+private:
+    void take_font_defaults();
+    void set_up_page();
+    void walk();
+    void take_page(PicturePipeline& pictures, long long first, std::deque<TakenPicture>& page) const;
+    long long page_bytes(long long first, long long page_number, const std::deque<TakenPicture>& page) const;
+    void start_volume();
+    void add_picture(docx::Run& run, const QString& source, PreparedPicture prepared);
+    void add_heading(long long page_number, const QDateTime& the_time);
+    void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
+    void style_run(docx::Run& run) const;
+    void set_row_heights(docx::Table& table) const;
+    QString output_folder();
+    QString output_stem() const;
+    QString save(const QString& name);
+
+    const QStringList& file_list_;
+    const SettingValues& values_;
+    const GenerationPlaces& places_;
+    GenerationUi& ui_;
+    QString& current_filename_;
+    const Clock& clock_;
+    const RunControl& control_;
+    const QByteArray template_package_;
+    std::unique_ptr<docx::Document> document_;
+
+    QString the_font_name_;
+    long long the_font_size_ = 0;
+    SheetLayout layout_;
+    QDateTime the_time_;
+
+    QString folder_;             // where the document goes, once asked
+    Volumes volumes_;            // the volumes before the current document
+    long long volume_bytes_ = 0; // the current document's planned package
+};
+
+void Generation::take_font_defaults()
+{
+    const TemplateFont font = template_font(*document_, values_);
+    the_font_name_ = font.name;
+    the_font_size_ = font.size;
+}
+
+void Generation::set_up_page()
+{
+    const auto section = [this] {
+        try {
+            return document_->section();
+        } catch (const docx::Error&) {
+            throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
+        }
+    };
+    const auto twips = [](const docx::SectionInfo& info) {
+        return SectionTwips{info.page_width, info.page_height, info.left, info.right, info.top, info.bottom};
+    };
+    const PageGeometry geometry = plan_page_geometry(twips(section()), values_);
+    document_->clear_body();
+    if (geometry.write_size)
+        document_->set_page_size(std::llround(geometry.width * docx::TWIPS_PER_MM),
+                                 std::llround(geometry.height * docx::TWIPS_PER_MM), geometry.landscape);
+    layout_ = plan_sheet_layout(twips(section()), values_, the_font_size_);
+    volume_bytes_ = template_package_.size() + VOLUME_EXTRA_BYTES;
+}
+
+void Generation::style_run(docx::Run& run) const
+{
+    if (!the_font_name_.isEmpty())
+        run.set_fonts(the_font_name_);
+    run.set_size(std::llround(double(the_font_size_) * docx::HALF_POINTS_PER_MM));
+}
+
+void Generation::add_heading(long long page_number, const QDateTime& the_time)
+{
+    docx::Paragraph heading = document_->append_paragraph();
+    const QString text = heading_text(values_, page_number, the_time);
+    docx::Run run = heading.append_run();
+    style_run(run);
+    if (!text.isEmpty())
+        run.add_text(text);
+    switch (heading_alignment(values_)) {
+    case HeadingAlignment::left:
+        heading.set_alignment(docx::Alignment::left);
+        break;
+    case HeadingAlignment::center:
+        heading.set_alignment(docx::Alignment::center);
+        break;
+    case HeadingAlignment::right:
+        heading.set_alignment(docx::Alignment::right);
+        break;
+    case HeadingAlignment::unset:
+        break;
+    }
+}
+
+void Generation::add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time)
+{
+    const QString text = caption_text(values_, source, image_index, the_time, layout_);
+    docx::Paragraph caption = cell.append_paragraph();
+    caption.set_alignment(docx::Alignment::center);
+    docx::Run run = caption.append_run();
+    style_run(run);
+    if (!text.isEmpty())
+        run.add_text(text);
+    run.add_break();
+}
+
+void Generation::add_picture(docx::Run& run, const QString& source, PreparedPicture prepared)
+{
+    if (prepared.failure)
+        std::rethrow_exception(prepared.failure);
+    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.pixels.width, prepared.pixels.height,
+                                              prepared.resolution, source);
+    // The package takes the copy over: it is gone from the temporary folder now.
+    const docx::Picture picture = document_->add_picture_file(prepared.copy.path());
+    run.add_picture(picture, cx, cy, file_name(source));
+}
+
+void Generation::set_row_heights(docx::Table& table) const
+{
+    const std::optional<long long> height = row_height_twips(values_, layout_);
+    if (!height)
+        return;
+    for (int i = 0; i < table.row_count(); ++i)
+        table.row(i).set_height(*height);
+}
+
+// Takes the pictures of the page from `first` on, in list order, so that
+// their sizes decide the page's volume before it is written. Taking stops
+// at the first that throws; the walk reports that when it comes to it.
+void Generation::take_page(PicturePipeline& pictures, long long first, std::deque<TakenPicture>& page) const
+{
+    const long long end = std::min<long long>(first + layout_.page_cells, file_list_.size());
+    for (long long i = first; i < end; ++i) {
+        TakenPicture taken;
+        try {
+            taken.picture = pictures.take(i);
+        } catch (...) {
+            taken.failure = std::current_exception();
+        }
+        const bool failed = bool(taken.failure);
+        page.push_back(std::move(taken));
+        if (failed)
+            return;
+    }
+}
+
+// The bytes the page from picture `first` adds to a package at most: its
+// copies, and its XML (see PICTURE_XML_BYTES).
+long long Generation::page_bytes(long long first, long long page_number, const std::deque<TakenPicture>& page) const
+{
+    // The length of a title hardly depends on the time; a failure to make
+    // it is reported when the title is written.
+    const QDateTime stand_in(QDate(2000, 12, 31), QTime(23, 59, 59));
+    const auto title_bytes = [](const auto& make) -> long long {
+        try {
+            return text_xml_bytes(make());
+        } catch (const Failure&) {
+            return 0;
+        }
+    };
+    long long bytes = PAGE_XML_BYTES;
+    if (values_.page_title != NOSPEC)
+        bytes += title_bytes([&] { return heading_text(values_, page_number, stand_in); });
+    long long index = first;
+    for (const TakenPicture& taken : page) {
+        bytes += PICTURE_XML_BYTES + (taken.picture ? taken.picture->copy_bytes : 0);
+        if (values_.image_title != NOSPEC)
+            bytes += title_bytes([&] { return caption_text(values_, file_list_[index], index, stand_in, layout_); });
+        ++index;
+    }
+    return bytes;
+}
+
+// Saves the document so far as a volume and goes on in a new document on
+// the template.
+void Generation::start_volume()
+{
+    const QString name = output_stem() + QStringLiteral(" (%1).docx").arg(volumes_.count() + 1);
+    const QString folder = output_folder();
+    QString file_folder = folder;
+    file_folder.replace(u'\\', u'/'); // Windows paths: both separators count
+    volumes_.save(*document_, file_folder, folder + QStringLiteral("/") + name);
+    // The saved document's spooled pictures go before the next volume's come.
+    document_.reset();
+    document_ = docx::Document::open(template_package_);
+    set_up_page();
+}
+
+void Generation::walk()
+{
+    const long long total = file_list_.size();
+    long long image_index = 0;
+    long long col_index = 0;
+    long long page_number = 0;
+    std::optional<docx::Table> table;
+    std::optional<docx::Row> row;
+    const long long column_width = column_twips(layout_);
+    PicturePipeline pictures(total, preparing_threads(control_.jobs), control_.cancellation, [this](long long i) {
+        return prepare_picture(file_list_[i], values_.datetime_type, clock_);
+    });
+    std::deque<TakenPicture> page; // the page's pictures still to write
+
+    for (long long i = 0; i < total; ++i) {
+        if (control_.cancellation && control_.cancellation->requested())
+            throw Cancelled();
+        const QString& source = file_list_[i];
+        const bool page_start = i % layout_.page_cells == 0;
+        if (page_start) {
+            take_page(pictures, i, page);
+            const long long bytes = page_bytes(i, page_number, page);
+            if (i != 0) {
+                set_row_heights(*table);
+                // A page larger than the limit by itself still makes one
+                // volume: a page is never split.
+                if (volume_bytes_ + bytes > control_.volume_limit_bytes)
+                    start_volume();
+                else
+                    document_->append_page_break();
+            }
+            volume_bytes_ += bytes;
+        }
+        TakenPicture taken = std::move(page.front());
+        page.pop_front();
+        PreparedPicture prepared = picture_turn(source, i, [&] {
+            if (taken.failure)
+                std::rethrow_exception(taken.failure);
+            return std::move(*taken.picture);
+        });
+        the_time_ = prepared.time ? *prepared.time : clock_.current_date_time();
+        if (page_start) {
+            if (values_.page_title != NOSPEC)
+                add_heading(page_number, the_time_);
+            table = document_->append_table(static_cast<int>(layout_.columns), column_width);
+        }
+        if (i % layout_.columns == 0)
+            row = table->append_row();
+
+        docx::Cell cell = row->cell(static_cast<int>(col_index));
+        cell.set_vertical_center();
+        docx::Paragraph first = cell.first_paragraph();
+        first.set_alignment(docx::Alignment::center);
+        docx::Run run = first.append_run();
+
+        current_filename_ = source;
+        ui_.progress(static_cast<int>(i), static_cast<int>(total));
+        picture_turn(source, i, [&] { add_picture(run, source, std::move(prepared)); });
+        if (values_.image_title != NOSPEC)
+            add_caption(cell, source, image_index, the_time_);
+
+        ++image_index;
+        col_index = (col_index + 1) % layout_.columns;
+        if (col_index == 0 && image_index % layout_.page_cells == 0)
+            ++page_number;
+    }
+    set_row_heights(*table);
+    ui_.progress(static_cast<int>(total), static_cast<int>(total));
+}
+
+QString Generation::output_folder()
+{
+    if (folder_.isEmpty())
+        folder_ = places_.output_dir.isEmpty() ? desktop_folder() : places_.output_dir;
+    return folder_;
+}
+
+// The document's name without ".docx", by the time of the latest picture.
+QString Generation::output_stem() const
+{
+    return convert_title(values_.output_name, QString(), 0, the_time_);
+}
+
+QString Generation::save(const QString& name)
+{
+    const QString path = output_folder() + QStringLiteral("/") + name;
+    QString file_path = path;
+    file_path.replace(u'\\', u'/'); // Windows paths: both separators count
+    try {
+        document_->save(file_path);
+    } catch (const docx::Error&) {
+        throw locked_document(path);
+    }
+    return path;
+}
+
+QString Generation::run()
+{
+    take_font_defaults();
+    set_up_page();
+    if (file_list_.isEmpty())
+        throw ZumorekaError(QStringLiteral("画像ファイルリストが空です。"));
+    walk();
+    const QString stem = output_stem();
+    if (volumes_.count() == 0) {
+        const QString name = stem + QStringLiteral(".docx");
+        ui_.saved(save(name));
+        return name;
+    }
+    const QString folder = output_folder();
+    QString file_folder = folder;
+    file_folder.replace(u'\\', u'/');
+    const long long count = volumes_.count() + 1;
+    const auto volume_name = [&](long long k) { return stem + QStringLiteral(" (%1).docx").arg(k); };
+    volumes_.save(*document_, file_folder, folder + QStringLiteral("/") + volume_name(count));
+    document_.reset();
+    QStringList paths;
+    QStringList shown_paths;
+    for (long long k = 1; k <= count; ++k) {
+        shown_paths << folder + QStringLiteral("/") + volume_name(k);
+        paths << file_folder + QStringLiteral("/") + volume_name(k);
+    }
+    volumes_.put_in_place(paths, shown_paths);
+    for (const QString& path : shown_paths)
+        ui_.saved(path);
+    return volume_name(1) + QStringLiteral(" 〜 (%1).docx").arg(count);
+}
+
+} // namespace
+
+QString template_missing_text()
+{
+    return QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。");
+}
+
+QString picture_failure(const QString& file, long long index, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // One pass: a "%2" in a file name or in the text stays as it is.
+    return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
+}
+
+int preparing_threads(int jobs)
+{
+    return jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
+}
+
+bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+                   GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
+{
+    const QString template_path = places.template_path.isEmpty() ? template_location(places) : places.template_path;
+    const std::optional<QByteArray> package = read_template(template_path);
+    std::unique_ptr<docx::Document> document = package ? open_template_package(*package) : nullptr;
+    if (!document) {
+        ui.show_error(QStringLiteral("ERROR"), template_missing_text());
+        return false;
+    }
+    // However the run ends, the memory its pictures freed goes back to the
+    // system, once the generation is gone.
+    struct ReturnFreeMemory {
+        ~ReturnFreeMemory() { platform::return_free_memory(); }
+    } const return_free_memory;
+    QString name;
+    try {
+        // The documents and their temporary pictures are gone with the
+        // generation, before the user hears of success.
+        Generation generation(file_list, values, places, ui, current_filename, clock, control, *package,
+                              std::move(document));
+        name = generation.run();
+    } catch (const docx::Error& error) {
+        throw Failure(error.text());
+    }
+    ui.show_info(QStringLiteral("ズモレカ"),
+                 QStringLiteral("デスクトップにファイル「") + name + QStringLiteral("」の保存に成功しました。"));
+    return true;
+}

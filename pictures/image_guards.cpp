@@ -1,0 +1,292 @@
+#include "pictures/image_guards.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gif_lib.h>
+#ifdef ZUMOREKA_QUIET_LIBTIFF
+#include <tiffio.h>
+#endif
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSize>
+#include <QStringList>
+
+#include "base/errors.h"
+#include "pictures/image_codec.h"
+
+namespace {
+
+Failure cut_short(const QString& path)
+{
+    return Failure(QStringLiteral("画像「%1」が壊れています。データが途中で切れています。").arg(path));
+}
+
+Failure damaged(const QString& path, const QString& library_text)
+{
+    return Failure(QStringLiteral("画像「%1」が壊れています（%2）。").arg(path, library_text));
+}
+
+// GCC's bounds analysis, under -fsanitize=address, takes these reads for
+// reads of Qt's one-byte shared empty array; every caller has checked the
+// size first.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+
+quint32 be32(const QByteArray& data, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData()) + at;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+quint32 le16(const QByteArray& data, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8;
+}
+
+quint32 le32(const QByteArray& data, qsizetype at)
+{
+    return le16(data, at) | le16(data, at + 2) << 16;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// Every chunk (length, type, data, CRC) must fit in what is left of the
+// file; libpng allocates a chunk's declared length before reading it.
+void check_png(const QByteArray& data, const QString& path)
+{
+    qsizetype pos = 8;
+    while (pos < data.size()) {
+        const qsizetype left = data.size() - pos;
+        if (left < 12)
+            throw cut_short(path);
+        const qint64 length = be32(data, pos);
+        if (length > left - 12)
+            throw cut_short(path);
+        const bool end = std::memcmp(data.constData() + pos + 4, "IEND", 4) == 0;
+        pos += 12 + qsizetype(length);
+        if (end)
+            break;
+    }
+}
+
+// Walks run-length coded pixel data from `pos` to its end-of-picture code
+// (or its last end-of-line); true when the data holds all of it. `nibbles`:
+// RLE4, whose absolute runs count 4-bit pixels.
+bool rle_is_whole(const QByteArray& data, qsizetype pos, qint64 rows, bool nibbles)
+{
+    qint64 lines_ended = 0;
+    const qsizetype size = data.size();
+    while (pos + 2 <= size) {
+        const uchar count = uchar(data[pos]);
+        const uchar code = uchar(data[pos + 1]);
+        pos += 2;
+        if (count != 0)
+            continue; // a run of one value
+        if (code == 0) {
+            if (++lines_ended >= rows)
+                return true;
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            pos += 2; // a jump
+        } else {
+            const qsizetype bytes = nibbles ? (code + 1) / 2 : code;
+            pos += (bytes + 1) / 2 * 2; // absolute runs are padded to whole words
+        }
+    }
+    return false;
+}
+
+// The pixel rows that the headers declare must lie within the file: Qt's
+// reader fills the rows past the end with black and reports success.
+void check_bmp(const QByteArray& data, const QString& path)
+{
+    if (data.size() < 18)
+        return; // no header to go by: the reader refuses it
+    const qint64 header = le32(data, 14);
+    qint64 width = 0, height = 0, bits = 0, compression = 0;
+    if (header == 12 && data.size() >= 26) {
+        width = le16(data, 18);
+        height = le16(data, 20);
+        bits = le16(data, 24);
+    } else if (header >= 40 && data.size() >= 34) {
+        width = qint32(le32(data, 18));
+        height = qint32(le32(data, 22));
+        bits = le16(data, 28);
+        compression = le32(data, 30);
+    } else {
+        return;
+    }
+    if (width <= 0 || height == 0)
+        return; // the reader refuses such a header
+    const qint64 rows = height < 0 ? -height : height;
+    const qint64 pixels_from = std::max<qint64>(le32(data, 10), 14 + header);
+    if (pixels_from > data.size())
+        throw cut_short(path);
+    if (compression == 1 || compression == 2) {
+        if (!rle_is_whole(data, qsizetype(pixels_from), rows, compression == 2))
+            throw cut_short(path);
+        return;
+    }
+    if (compression != 0 && compression != 3 && compression != 6)
+        return;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return;
+    // Rows are padded to 4 bytes; the last row's padding may be missing.
+    const qint64 row_bytes = (width * bits + 7) / 8;
+    const qint64 stride = (width * bits + 31) / 32 * 4;
+    const qint64 left = data.size() - pixels_from;
+    if (row_bytes > left || (rows - 1) > (left - row_bytes) / stride)
+        throw cut_short(path);
+}
+
+struct MemoryInput {
+    const QByteArray& data;
+    qsizetype pos = 0;
+};
+
+int read_memory(GifFileType* gif, GifByteType* out, int count)
+{
+    auto* input = static_cast<MemoryInput*>(gif->UserData);
+    const int n = int(std::min<qsizetype>(count, input->data.size() - input->pos));
+    std::memcpy(out, input->data.constData() + input->pos, size_t(n));
+    input->pos += n;
+    return n;
+}
+
+// Decodes the first picture through giflib, which reports data that ends
+// before the picture does; Qt's reader would show the missing rows in the
+// background colour.
+void check_gif(const QByteArray& data, const QString& path)
+{
+    MemoryInput input{data};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&input, read_memory, &error);
+    const auto fail = [&](int code) {
+        if (gif) {
+            int ignored = 0;
+            DGifCloseFile(gif, &ignored);
+        }
+        // giflib names a read past the end after the part it was reading.
+        if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON || input.pos >= data.size())
+            return cut_short(path);
+        const char* text = GifErrorString(code);
+        return damaged(path, text ? QString::fromLocal8Bit(text) : QString::number(code));
+    };
+    if (!gif)
+        throw fail(error);
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            throw fail(gif->Error);
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) == GIF_ERROR)
+                throw fail(gif->Error);
+            const int width = gif->Image.Width, height = gif->Image.Height;
+            try {
+                check_declared_size(QSize(width, height), data.size(), false);
+            } catch (...) {
+                int ignored = 0;
+                DGifCloseFile(gif, &ignored);
+                throw;
+            }
+            std::vector<GifPixelType> line(size_t(std::max(width, 1)));
+            for (int y = 0; width > 0 && y < height; ++y) {
+                if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
+                    throw fail(gif->Error);
+            }
+            break;
+        }
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                throw fail(gif->Error);
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    throw fail(gif->Error);
+            }
+            continue;
+        }
+        break; // the trailer before any picture: the reader refuses the file
+    }
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+}
+
+#ifdef ZUMOREKA_QUIET_LIBTIFF
+void ignore_tiff_message(const char*, const char*, va_list)
+{
+}
+#endif
+
+} // namespace
+
+QByteArray read_source_file(const QString& path)
+{
+    // Only a regular file has a size to check before reading: a device or a
+    // pipe would be read without end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw Failure(QStringLiteral("ファイル「%1」は通常のファイルではないため、画像として読めません。").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    const qint64 size = file.size();
+    if (size > max_source_bytes)
+        throw Failure(
+            QStringLiteral("ファイル「%1」が大きすぎます（%2 バイト）。画像として読めるのは %3 バイトまでです。")
+                .arg(path)
+                .arg(size)
+                .arg(max_source_bytes));
+    // The file may grow while it is read; no more than was checked is taken.
+    QByteArray data = file.read(size);
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(file.errorString());
+    return data;
+}
+
+const PictureFormat& check_source_picture(const QByteArray& data, const QString& path)
+{
+    const PictureFormat* format = format_of_content(data);
+    if (!format) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (!reader.canRead())
+            throw Failure(reader.errorString());
+        QStringList names;
+        for (const PictureFormat& known : picture_formats())
+            names.append(known.name.toString());
+        throw Failure(QStringLiteral("画像「%1」は扱えない形式です。扱えるのは %2 の画像です。")
+                          .arg(path, names.join(QStringLiteral("、"))));
+    }
+    // The formats whose decoders trust what the file declares; JPEG and TIFF
+    // data are left to TurboJPEG and libtiff, which report a cut stream.
+    if (format->name == u"PNG")
+        check_png(data, path);
+    else if (format->name == u"BMP")
+        check_bmp(data, path);
+    else if (format->name == u"GIF")
+        check_gif(data, path);
+    return *format;
+}
+
+void silence_tiff_messages()
+{
+#ifdef ZUMOREKA_QUIET_LIBTIFF
+    TIFFSetWarningHandler(ignore_tiff_message);
+    TIFFSetErrorHandler(ignore_tiff_message);
+#endif
+}

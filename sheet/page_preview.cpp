@@ -1,0 +1,281 @@
+#include "sheet/page_preview.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPen>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "base/cancellation.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "docx/document.h"
+#include "pictures/capture_time.h"
+#include "pictures/image_prep.h"
+#include "sheet/template_facts.h"
+
+namespace {
+
+// Heading and caption lines, as a multiple of the font size.
+constexpr double LINE_FACTOR = 1.2;
+
+double emu_to_mm(long long emu)
+{
+    return double(emu) / double(docx::EMU_PER_MM);
+}
+
+SectionTwips section_twips(const docx::Document& document)
+{
+    docx::SectionInfo info;
+    try {
+        info = document.section();
+    } catch (const docx::Error&) {
+        throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
+    }
+    return SectionTwips{info.page_width, info.page_height, info.left, info.right, info.top, info.bottom};
+}
+
+// Runs `step` for picture `index`, `source`, naming the picture in a failure as a run does.
+template <typename Step> auto picture_step(const QString& source, long long index, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const ZumorekaError& error) {
+        throw ZumorekaError(picture_failure(source, index, error.text()));
+    } catch (const Failure& error) {
+        throw Failure(picture_failure(source, index, error.text()));
+    }
+}
+
+} // namespace
+
+PictureFacts read_picture_facts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    // The header, EXIF and the stated resolution lie near the start of a file.
+    const QByteArray bytes = file.read(1 << 20);
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(file.errorString());
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw Failure(reader.errorString());
+    // A JPEG's prepared copy is written without a density, so the document
+    // takes it at 96 dpi whatever the source states; the other copies are
+    // taken to keep the source's resolution.
+    const bool jpeg = bytes.startsWith("\xFF\xD8");
+    PictureFacts facts{size.width(), size.height(), jpeg ? std::nullopt : stated_resolution(bytes)};
+    const std::optional<int> orientation = read_exif(bytes).orientation;
+    // A quarter turn (6, 8) swaps the sides of the prepared copy.
+    if (orientation == 6 || orientation == 8)
+        std::swap(facts.width, facts.height);
+    return facts;
+}
+
+QString planned_template(const GenerationPlaces& places)
+{
+    return places.template_path.isEmpty() ? template_location(places) : places.template_path;
+}
+
+std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringList& file_list,
+                                    const SettingValues& values, const Clock& clock,
+                                    const PictureFactsReader& read_facts)
+{
+    const std::unique_ptr<docx::Document> document = open_template(template_path);
+    if (!document)
+        return std::nullopt;
+    PagesPlan plan;
+    try {
+        const TemplateFont font = template_font(*document, values);
+        plan.font_name = font.name;
+        plan.font_size = font.size;
+        const SectionTwips before = section_twips(*document);
+        const SectionTwips after = section_after_set_up(before, plan_page_geometry(before, values));
+        plan.layout = plan_sheet_layout(after, values, font.size);
+        const auto mm = [](double twips) { return twips / docx::TWIPS_PER_MM; };
+        plan.page_width = mm(*after.page_width);
+        plan.page_height = mm(*after.page_height);
+        plan.left = mm(*after.left);
+        plan.right = mm(*after.right);
+        plan.top = mm(*after.top);
+        plan.bottom = mm(*after.bottom);
+        plan.column_twips = column_twips(plan.layout);
+    } catch (const docx::Error& error) {
+        throw Failure(error.text());
+    }
+    if (file_list.isEmpty())
+        throw ZumorekaError(QStringLiteral("画像ファイルリストが空です。"));
+
+    const SheetLayout& layout = plan.layout;
+    for (qsizetype i = 0; i < file_list.size(); ++i) {
+        const QString& source = file_list[i];
+        const QDateTime the_time =
+            picture_step(source, i, [&] { return picture_time(source, values.datetime_type, clock); });
+        if (i % layout.page_cells == 0) {
+            PlannedPage page;
+            page.has_heading = values.page_title != NOSPEC;
+            if (page.has_heading)
+                page.heading = heading_text(values, i / layout.page_cells, the_time);
+            page.alignment = heading_alignment(values);
+            plan.pages.push_back(std::move(page));
+        }
+        PlannedCell cell;
+        cell.source = source;
+        cell.extent = picture_step(source, i, [&] {
+            const PictureFacts facts = read_facts(source);
+            return plan_picture_extent(values, layout, facts.width, facts.height, facts.resolution, source);
+        });
+        cell.has_caption = values.image_title != NOSPEC;
+        if (cell.has_caption)
+            cell.caption = caption_text(values, source, i, the_time, layout);
+        plan.pages.back().cells.push_back(std::move(cell));
+    }
+    plan.row_height_twips = row_height_twips(values, layout);
+    return plan;
+}
+
+PageRects page_rects(const PagesPlan& plan, int page)
+{
+    PageRects rects;
+    const PlannedPage& planned = plan.pages.at(static_cast<std::size_t>(page));
+    const double line = double(plan.font_size) * LINE_FACTOR;
+    const double text_width = plan.page_width - plan.left - plan.right;
+    double y = plan.top;
+    if (planned.has_heading) {
+        rects.heading = QRectF(plan.left, y, text_width, line);
+        y += line;
+    }
+    const double column_width = double(plan.column_twips) / docx::TWIPS_PER_MM;
+    const long long columns = plan.layout.columns;
+    const double table_x = plan.left + (text_width - column_width * double(columns)) / 2;
+    const double set_height = plan.row_height_twips ? double(*plan.row_height_twips) / docx::TWIPS_PER_MM : 0.0;
+    const std::size_t count = planned.cells.size();
+    for (std::size_t first = 0; first < count; first += std::size_t(columns)) {
+        const std::size_t end = std::min(count, first + std::size_t(columns));
+        const auto content = [&](const PlannedCell& cell) {
+            return emu_to_mm(cell.extent.cy) + (cell.has_caption ? 2 * line : 0.0);
+        };
+        double row_height = set_height;
+        for (std::size_t k = first; k < end; ++k)
+            row_height = std::max(row_height, content(planned.cells[k]));
+        for (std::size_t k = first; k < end; ++k) {
+            const PlannedCell& cell = planned.cells[k];
+            const QRectF box(table_x + double(k - first) * column_width, y, column_width, row_height);
+            const double top = y + (row_height - content(cell)) / 2;
+            const double width = emu_to_mm(cell.extent.cx);
+            const double height = emu_to_mm(cell.extent.cy);
+            rects.cells.push_back(box);
+            rects.pictures.emplace_back(box.x() + (column_width - width) / 2, top, width, height);
+            rects.captions.push_back(cell.has_caption ? QRectF(box.x(), top + height, column_width, line) : QRectF());
+        }
+        y += row_height;
+    }
+    return rects;
+}
+
+QImage decode_thumbnail(const QString& path, QSize size)
+{
+    return load_preview(path, size);
+}
+
+QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailSource& thumbnail)
+{
+    const double scale = dpi / 25.4; // pixels per mm
+    const auto px = [scale](const QRectF& mm) {
+        return QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale);
+    };
+    QImage image(std::max(1, int(std::lround(plan.page_width * scale))),
+                 std::max(1, int(std::lround(plan.page_height * scale))), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+
+    const PlannedPage& planned = plan.pages.at(static_cast<std::size_t>(page));
+    const PageRects rects = page_rects(plan, page);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    painter.setPen(QPen(QColor(190, 190, 190), 0, Qt::DotLine));
+    painter.drawRect(px(QRectF(plan.left, plan.top, plan.page_width - plan.left - plan.right,
+                               plan.page_height - plan.top - plan.bottom)));
+
+    QFont font = plan.font_name.isEmpty() ? QFont() : QFont(plan.font_name);
+    font.setPixelSize(std::max(1, int(std::lround(double(plan.font_size) * scale))));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    if (planned.has_heading) {
+        Qt::Alignment alignment = Qt::AlignLeft;
+        if (planned.alignment == HeadingAlignment::center)
+            alignment = Qt::AlignHCenter;
+        else if (planned.alignment == HeadingAlignment::right)
+            alignment = Qt::AlignRight;
+        painter.drawText(px(rects.heading), int(alignment | Qt::AlignVCenter), planned.heading);
+    }
+    for (std::size_t k = 0; k < planned.cells.size(); ++k) {
+        const PlannedCell& cell = planned.cells[k];
+        painter.setPen(QPen(QColor(160, 160, 160), 0));
+        painter.drawRect(px(rects.cells[k]));
+        const QRectF target = px(rects.pictures[k]);
+        const QSize size(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
+        QImage picture;
+        try {
+            picture = thumbnail(cell.source, size);
+        } catch (const Failure&) {
+        }
+        if (picture.isNull())
+            painter.fillRect(target, QColor(200, 200, 200));
+        else
+            painter.drawImage(target, picture);
+        if (cell.has_caption) {
+            painter.setPen(Qt::black);
+            painter.drawText(px(rects.captions[k]), int(Qt::AlignHCenter | Qt::AlignTop), cell.caption);
+        }
+    }
+    return image;
+}
+
+bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+                         GenerationUi& ui, const QString& folder, QStringList& written, const Clock& clock,
+                         const Cancellation* cancellation)
+{
+    const std::optional<PagesPlan> plan = plan_pages(planned_template(places), file_list, values, clock);
+    if (!plan) {
+        ui.show_error(QStringLiteral("ERROR"), template_missing_text());
+        return false;
+    }
+    if (!QDir().mkpath(folder))
+        throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(folder));
+    for (std::size_t page = 0; page < plan->pages.size(); ++page) {
+        if (cancellation && cancellation->requested()) {
+            for (const QString& path : written)
+                QFile::remove(path);
+            written.clear();
+            throw Cancelled();
+        }
+        const QString path = QDir(folder).filePath(QStringLiteral("page-%1.png").arg(page + 1));
+        const QImage image = render_page(*plan, int(page), 100.0);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw Failure(file.errorString());
+        QImageWriter writer(&file, "png");
+        if (!writer.write(image))
+            throw Failure(writer.errorString());
+        if (!file.commit())
+            throw Failure(file.errorString());
+        written << path;
+    }
+    return true;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/clock.h"
+#include "generate/generate.h"
+#include "sheet/page_plan.h"
+
+// The pages of a run as the document will lay them out, planned by the same
+// functions as the generation walk (page_plan.h) and drawn on images. Nothing
+// here writes a file or touches the settings.
+
+// A picture as the plan needs it: its upright size in pixels and the
+// resolution its file states.
+struct PictureFacts {
+    long long width = 0;
+    long long height = 0;
+    std::optional<Resolution> resolution;
+};
+
+// The facts of the picture at `path`, from its header and EXIF only. Throws
+// Failure with the reader's text when the file cannot be read as a picture.
+PictureFacts read_picture_facts(const QString& path);
+
+struct PlannedCell {
+    QString source;
+    PictureExtent extent; // EMU
+    bool has_caption = false;
+    QString caption; // expanded and cut to char_limit
+};
+
+struct PlannedPage {
+    bool has_heading = false;
+    QString heading;
+    HeadingAlignment alignment = HeadingAlignment::unset;
+    std::vector<PlannedCell> cells; // row by row
+};
+
+// Every number of the pages. Lengths are mm unless named otherwise.
+struct PagesPlan {
+    double page_width = 0;
+    double page_height = 0;
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+    SheetLayout layout;
+    long long column_twips = 0;
+    std::optional<long long> row_height_twips;
+    QString font_name; // empty: the application's default font
+    long long font_size = 0;
+    std::vector<PlannedPage> pages;
+};
+
+using PictureFactsReader = std::function<PictureFacts(const QString& path)>;
+
+// Plans the pages of `file_list` on the template at `template_path`.
+// Returns nothing when the template cannot be opened. Throws Failure with the
+// text a run would show: the template's and the layout's failures, the empty
+// list, and a picture's failure naming it (picture_failure).
+std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringList& file_list,
+                                    const SettingValues& values, const Clock& clock,
+                                    const PictureFactsReader& read_facts = read_picture_facts);
+
+// The template a run with `places` opens.
+QString planned_template(const GenerationPlaces& places);
+
+// Where a page's parts lie, in mm from the page's top left corner.
+struct PageRects {
+    QRectF heading; // empty without a heading
+    std::vector<QRectF> cells;
+    std::vector<QRectF> pictures;
+    std::vector<QRectF> captions; // empty rectangles for cells without caption
+};
+
+// The positions of page `page` (from 0) of `plan`. Heading and caption lines
+// are taken as 1.2 times the font size, cells without top or bottom margin
+// (the table has none), each row as tall as its content or its set height,
+// whichever is taller, the content centred vertically.
+PageRects page_rects(const PagesPlan& plan, int page);
+
+class Cancellation;
+
+// A picture drawn at `size` pixels, upright.
+using ThumbnailSource = std::function<QImage(const QString& path, QSize size)>;
+
+// load_preview: the picture decoded at reduced size, squeezed to `size`.
+QImage decode_thumbnail(const QString& path, QSize size);
+
+// Draws page `page` of `plan` at `dpi` on a white image of the paper's size:
+// the margins as a dotted frame, the heading, the table's grid, the pictures
+// from `thumbnail` and the captions. A picture that cannot be decoded is
+// drawn as a grey box.
+QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailSource& thumbnail = decode_thumbnail);
+
+// The preview's counterpart of generate_docx, for the command-line tool:
+// plans the pages as a run would and writes them as page-1.png, page-2.png, …
+// at 100 dpi into `folder` (made when missing), each file whole or not at
+// all. Returns false after the missing-template box; throws Failure as a run
+// does, and with the writer's text when a page cannot be written. `written`
+// receives the paths of the pages. A request of `cancellation` (when given)
+// stops the run before its next page: the pages it wrote are removed again
+// and it throws Cancelled.
+bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+                         GenerationUi& ui, const QString& folder, QStringList& written,
+                         const Clock& clock = Clock::system(), const Cancellation* cancellation = nullptr);

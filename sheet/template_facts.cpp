@@ -1,0 +1,87 @@
+#include "sheet/template_facts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "base/errors.h"
+#include "base/text.h"
+
+// The three places beside the start and the executable, then the installed data folder
+// (<prefix>/bin/../share/zumoreka), found from the executable so that a moved prefix works.
+QString template_location(const GenerationPlaces& places)
+{
+    const QString candidates[] = {places.start_dir + QStringLiteral("/template.docx"),
+                                  places.start_dir + QStringLiteral("/../template.docx"),
+                                  places.executable_dir + QStringLiteral("/../template.docx")};
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
+}
+
+std::optional<QByteArray> read_template(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::unique_ptr<docx::Document> open_template_package(const QByteArray& package)
+{
+    try {
+        return docx::Document::open(package);
+    } catch (const docx::Error&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<docx::Document> open_template(const QString& path)
+{
+    const std::optional<QByteArray> package = read_template(path);
+    return package ? open_template_package(*package) : nullptr;
+}
+
+TemplateFont template_font(docx::Document& document, const SettingValues& values)
+{
+    TemplateFont font;
+    const std::optional<QString> first_style = document.first_body_paragraph_style();
+    if (!first_style)
+        throw Failure(QStringLiteral("テンプレートの本文に段落がありません。"));
+    // The style the paragraph names; the default paragraph style when it names
+    // none, or one the document does not define (as Word shows it).
+    std::optional<docx::StyleInfo> style;
+    if (!first_style->isEmpty())
+        style = document.style_by_id(*first_style);
+    if (!style)
+        style = document.default_paragraph_style();
+
+    if (values.font_name == NOSPEC)
+        font.name = style && style->ascii_font ? *style->ascii_font : QString();
+    else
+        font.name = values.font_name;
+
+    if (values.font_size != NOSPEC) {
+        font.size = whole_number_or_fail(values.font_size, QStringLiteral("フォントサイズ"));
+        return font;
+    }
+    std::optional<double> half_points = style ? style->size_half_points : std::nullopt;
+    if (!half_points) {
+        const std::optional<docx::StyleInfo> normal = document.style_by_name(QStringLiteral("Normal"));
+        if (!normal)
+            throw Failure(QStringLiteral("テンプレートに「Normal」スタイルがありません。"));
+        half_points = normal->size_half_points;
+        if (!half_points)
+            throw Failure(QStringLiteral("テンプレートの「Normal」スタイルに文字の大きさがありません。"));
+    }
+    const double mm = std::trunc(*half_points / docx::HALF_POINTS_PER_MM);
+    if (!(std::fabs(mm) < 9223372036854775808.0)) // 2^63
+        throw Failure(QStringLiteral("テンプレートの文字の大きさ（%1）が扱える範囲を超えています。").arg(*half_points));
+    font.size = static_cast<long long>(mm);
+    return font;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "docx/document.h"
+#include "generate/generate.h"
+
+// What generation and the page preview read from the template alike. Used
+// inside core only: it names the package layer's document.
+
+// The template the places lead to: the first existing of template.docx in the
+// start folder, its parent and the executable's parent, else the installed
+// data folder (<prefix>/share/zumoreka). The file need not exist.
+QString template_location(const GenerationPlaces& places);
+
+// The template document at `path`, or null when it cannot be read or opened.
+std::unique_ptr<docx::Document> open_template(const QString& path);
+
+// The bytes of the template package at `path`; nothing when it cannot be read.
+std::optional<QByteArray> read_template(const QString& path);
+
+// The template document held in `package`, or null when it cannot be opened.
+std::unique_ptr<docx::Document> open_template_package(const QByteArray& package);
+
+// The font of headings and captions.
+struct TemplateFont {
+    QString name;       // empty: the runs name no font
+    long long size = 0; // whole mm
+};
+
+// The font settings, or where they are NOSPEC the font of the template's
+// first body paragraph (its style, the default paragraph style, "Normal").
+// Throws Failure when the template has no body paragraph or no size to take,
+// or `font_size` is no whole number.
+TemplateFont template_font(docx::Document& document, const SettingValues& values);

@@ -1,0 +1,38 @@
+#include "base/errors.h"
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+// The forms and their values are tabled in settings/whole_number_test.cpp;
+// here the QString entry point that core and the commands use.
+TEST(WholeNumber, QStringTextReadsAsItsUtf8)
+{
+    EXPECT_EQ(read_whole_number(QStringLiteral("\u3000-１２\t")), -12);
+    EXPECT_EQ(read_whole_number(QStringLiteral("99999999999999999999")), std::numeric_limits<long long>::max());
+    EXPECT_EQ(read_whole_number(QStringLiteral("-99999999999999999999")), std::numeric_limits<long long>::min());
+    EXPECT_TRUE(is_whole_number(QStringLiteral("99999999999999999999")));
+    EXPECT_FALSE(is_whole_number(QString()));
+    EXPECT_FALSE(read_whole_number(QString(QChar(0xD800)) + u'1')) << "a lone surrogate is no digit";
+    EXPECT_EQ(NOSPEC, QStringLiteral("(指定なし)"));
+    EXPECT_EQ(NOSPEC.toString().toStdString(), settings::NOSPEC);
+}
+
+TEST(WholeNumber, FailureNamesTheField)
+{
+    try {
+        whole_number_or_fail(QStringLiteral("abc"), QStringLiteral("１ページの行数"));
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.text(), QStringLiteral("１ページの行数「abc」は整数として読めません。"));
+    }
+}
+
+TEST(TrimWhite, RemovesUnicodeSpaceAtBothEnds)
+{
+    EXPECT_EQ(trim_white(QStringLiteral("\u3000 a b \n")), QStringLiteral("a b"));
+    EXPECT_EQ(trim_white(QStringLiteral(" \u3000 ")), QString());
+    EXPECT_EQ(trim_white(QStringLiteral("写真")), QStringLiteral("写真"));
+}
