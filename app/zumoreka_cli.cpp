@@ -22,6 +22,7 @@
 #include "base/text.h"
 #include "commands/generate_command.h"
 #include "generate/generate.h"
+#include "generate/preview_pages.h"
 #include "pictures/folder_paths.h"
 #include "pictures/picture_formats.h"
 #include "platform/console.h"

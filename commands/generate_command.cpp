@@ -31,26 +31,6 @@ QString NOSPEC_if_empty(const QString& text)
     return trimmed.isEmpty() ? NOSPEC.toString() : trimmed;
 }
 
-SettingValues setting_values(const settings::Settings& s)
-{
-    SettingValues values;
-    values.muki = from_utf8(s.muki.value);
-    values.gyousuu = from_utf8(s.gyousuu.value);
-    values.retsusuu = from_utf8(s.retsusuu.value);
-    values.page_title = from_utf8(s.page_title.value);
-    values.page_title_align = from_utf8(s.page_title_align.value);
-    values.page_size = from_utf8(s.page_size.value);
-    values.image_title = from_utf8(s.image_title.value);
-    values.image_width = from_utf8(s.image_width.value);
-    values.image_height = from_utf8(s.image_height.value);
-    values.cell_height = from_utf8(s.cell_height.value);
-    values.font_name = from_utf8(s.font_name.value);
-    values.font_size = from_utf8(s.font_size.value);
-    values.output_name = from_utf8(s.output_name.value);
-    values.datetime_type = from_utf8(s.datetime_type.value);
-    return values;
-}
-
 GenerateCommand::GenerateCommand(settings::Settings& settings, GenerationUi& ui, GenerationPlaces places,
                                  GenerateFunction generate)
     : settings_(settings), ui_(ui), places_(std::move(places)), generate_(std::move(generate))
@@ -63,8 +43,9 @@ bool GenerateCommand::check()
         const settings::SettingInfo& info = settings::CATALOGUE[i];
         if (info.test == settings::InputTest::none)
             continue;
-        const std::optional<QStringView> another =
-            info.test == settings::InputTest::whole_number_or_max ? std::optional<QStringView>(u"max") : std::nullopt;
+        const std::optional<QStringView> another = info.test == settings::InputTest::whole_number_or_max
+                                                       ? std::optional<QStringView>(setting_value::MAX)
+                                                       : std::nullopt;
         if (!try_int(ui_, from_utf8(settings_[i].value), from_utf8(info.field), another))
             return false;
     }

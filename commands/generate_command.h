@@ -27,9 +27,6 @@ bool try_int(GenerationUi& ui, const QString& value, const QString& field,
 // `text` without surrounding white space, or NOSPEC when nothing is left.
 QString NOSPEC_if_empty(const QString& text);
 
-// The current values of `settings` as generation receives them.
-SettingValues setting_values(const settings::Settings& settings);
-
 // The input check, the run and its failure handling behind "docx生成", for
 // every front end: the window drives it through SettingsCommands, the
 // command-line tool directly. It never saves the settings: whether a run

@@ -3,16 +3,6 @@
 #include "base/text.h"
 #include "settings/persistence.h"
 
-#include <array>
-
-namespace {
-
-// The order in which the reset shows the defaults: the screen's order, where
-// the time source stands above the output name.
-constexpr std::array<std::size_t, settings::SETTING_COUNT> RESET_ORDER{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12};
-
-} // namespace
-
 SettingsCommands::SettingsCommands(settings::Settings& settings, platform::SettingsStore& store, SettingsForm& form,
                                    GenerationUi& ui, GenerationPlaces places, GenerateFunction generate)
     : settings_(settings), store_(store), form_(form), ui_(ui),
@@ -37,7 +27,8 @@ void SettingsCommands::commandResetSettings()
 {
     settings::reset_settings(settings_);
     settings::save_settings(store_, settings_);
-    for (const std::size_t i : RESET_ORDER)
+    // The defaults are shown in the screen's order.
+    for (const std::size_t i : settings::screen_order())
         form_.set_combo_text(i, from_utf8(settings_[i].value));
     ui_.show_info(QStringLiteral("ズモレカ"), QStringLiteral("設定を初期化しました。"));
 }

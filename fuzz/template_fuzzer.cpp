@@ -19,11 +19,9 @@ public:
 // The built-in settings, the output named "fuzz".
 SettingValues builtin_values()
 {
-    const settings::Settings s = settings::builtin_settings();
-    const auto q = [](const settings::Setting& setting) { return QString::fromStdString(setting.value); };
-    return {q(s.muki),      q(s.gyousuu),     q(s.retsusuu),          q(s.page_title),   q(s.page_title_align),
-            q(s.page_size), q(s.image_title), q(s.image_width),       q(s.image_height), q(s.cell_height),
-            q(s.font_name), q(s.font_size),   QStringLiteral("fuzz"), q(s.datetime_type)};
+    SettingValues values = setting_values(settings::builtin_settings());
+    values.output_name = QStringLiteral("fuzz");
+    return values;
 }
 
 const QString& picture()

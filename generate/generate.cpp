@@ -299,7 +299,7 @@ void Generation::walk()
     std::optional<docx::Row> row;
     const long long column_width = column_twips(layout_);
     PicturePipeline pictures(total, preparing_threads(control_.jobs), control_.cancellation, [this](long long i) {
-        return prepare_picture(file_list_[i], values_.datetime_type, clock_);
+        return prepare_picture(file_list_[i], time_source(values_.datetime_type), clock_);
     });
     std::deque<TakenPicture> page; // the page's pictures still to write
 
@@ -419,19 +419,6 @@ QString Generation::run()
 
 } // namespace
 
-QString template_missing_text()
-{
-    return QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。");
-}
-
-QString picture_failure(const QString& file, long long index, const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    // One pass: a "%2" in a file name or in the text stays as it is.
-    return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
-}
-
 int preparing_threads(int jobs)
 {
     return jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
@@ -440,7 +427,7 @@ int preparing_threads(int jobs)
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
 {
-    const QString template_path = places.template_path.isEmpty() ? template_location(places) : places.template_path;
+    const QString template_path = planned_template(places);
     const std::optional<QByteArray> package = read_template(template_path);
     std::unique_ptr<docx::Document> document = package ? open_template_package(*package) : nullptr;
     if (!document) {

@@ -5,24 +5,8 @@
 #include <QStringList>
 
 #include "base/clock.h"
-
-// The fourteen setting texts of one run, exactly as the generate command hands them over.
-struct SettingValues {
-    QString muki;
-    QString gyousuu;
-    QString retsusuu;
-    QString page_title;
-    QString page_title_align;
-    QString page_size;
-    QString image_title;
-    QString image_width;
-    QString image_height;
-    QString cell_height;
-    QString font_name;
-    QString font_size;
-    QString output_name;
-    QString datetime_type;
-};
+#include "sheet/setting_values.h"
+#include "sheet/template_location.h"
 
 // What a run shows the user. Boxes are modal: each call returns when the user closed it.
 class GenerationUi {
@@ -40,14 +24,6 @@ public:
     // success box; for a run saved in volumes, once per volume in their order,
     // after all of them are in place.
     virtual void saved(const QString& path) { (void)path; }
-};
-
-// Where a run looks for its template and writes its document.
-struct GenerationPlaces {
-    QString start_dir;      // the start directory; the template is looked for from here
-    QString executable_dir; // the running executable's folder
-    QString template_path;  // when not empty, used instead of the lookup
-    QString output_dir;     // when not empty, used instead of the desktop folder
 };
 
 class Cancellation;
@@ -93,12 +69,3 @@ int preparing_threads(int jobs);
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system(),
                    const RunControl& control = {});
-
-// The text of the box shown when the template cannot be opened.
-QString template_missing_text();
-
-// The text of a failure during the turn of the picture `file` at `index`
-// (from 0) of the list: its file name and its place, then `text` unchanged,
-// as "「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: …". An empty `text`
-// stays empty, so that the generate command names the full path instead.
-QString picture_failure(const QString& file, long long index, const QString& text);

@@ -85,12 +85,12 @@ TemporaryFileGuard& TemporaryFileGuard::operator=(TemporaryFileGuard&& other) no
     return *this;
 }
 
-PreparedPicture prepare_picture(const QString& source, const QString& datetime_type, const Clock& clock)
+PreparedPicture prepare_picture(const QString& source, TimeSource time_source, const Clock& clock)
 {
     PreparedPicture picture;
     std::optional<ExifInfo> exif;
-    if (time_from_file(datetime_type))
-        picture.time = picture_time(source, datetime_type, clock, exif);
+    if (time_from_file(time_source))
+        picture.time = picture_time(source, time_source, clock, exif);
     try {
         TemporaryFileGuard prepared(exif ? process_image(source, *exif) : process_image(source));
         PackagedCopy copy = packaged_copy(prepared.path());

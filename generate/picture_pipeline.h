@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "pictures/capture_time.h"
 #include "pictures/picture_memory.h"
 #include "pictures/picture_resolution.h"
 
@@ -58,7 +59,7 @@ struct PreparedPicture {
 
 // The picture's time first (its EXIF, read for that, is reused for the copy),
 // then its copy. Throws what reading the time threw.
-PreparedPicture prepare_picture(const QString& source, const QString& datetime_type, const Clock& clock);
+PreparedPicture prepare_picture(const QString& source, TimeSource time_source, const Clock& clock);
 
 // Prepares the pictures of a list on `workers` threads, ahead of a writer that
 // takes them one by one in list order. At most two pictures per worker are

@@ -139,29 +139,31 @@ std::optional<QDateTime> read_iso_date_time(const QString& text)
     return QDateTime(date, time);
 }
 
-bool time_from_file(const QString& datetime_type)
+bool time_from_file(TimeSource source)
 {
-    return datetime_type == u"撮影日時" || datetime_type == u"画像作成日時" || datetime_type == u"画像更新日時";
+    return source != TimeSource::generated;
 }
 
-QDateTime picture_time(const QString& source, const QString& datetime_type, const Clock& clock)
+QDateTime picture_time(const QString& source, TimeSource time_source, const Clock& clock)
 {
     std::optional<ExifInfo> exif;
-    return picture_time(source, datetime_type, clock, exif);
+    return picture_time(source, time_source, clock, exif);
 }
 
-QDateTime picture_time(const QString& source, const QString& datetime_type, const Clock& clock,
-                       std::optional<ExifInfo>& exif)
+QDateTime picture_time(const QString& source, TimeSource time_source, const Clock& clock, std::optional<ExifInfo>& exif)
 {
-    if (datetime_type == u"撮影日時") {
+    switch (time_source) {
+    case TimeSource::taken:
         exif = read_exif_file(source);
         if (const std::optional<QDateTime> taken = exif_date_time(*exif))
             return *taken;
         return creation_time(source);
-    }
-    if (datetime_type == u"画像作成日時")
+    case TimeSource::created:
         return creation_time(source);
-    if (datetime_type == u"画像更新日時")
+    case TimeSource::modified:
         return modification_time(source);
+    case TimeSource::generated:
+        break;
+    }
     return clock.current_date_time();
 }

@@ -15,16 +15,24 @@
 // exist.
 std::optional<QDateTime> read_iso_date_time(const QString& text);
 
-// True for the time sources that are the picture file's own ("撮影日時",
-// "画像作成日時", "画像更新日時"), false for the run's time.
-bool time_from_file(const QString& datetime_type);
+// Where the times of a picture's titles come from.
+enum class TimeSource {
+    taken,     // the EXIF time the photo was taken, else the file's creation
+    created,   // the file's creation
+    modified,  // the file's last modification
+    generated, // the run's own time ("now")
+};
+
+// True for the time sources that are the picture file's own, false for the
+// run's time.
+bool time_from_file(TimeSource source);
 
 // The local date and time, without zone, that the titles of the picture at
-// `source` show, by `datetime_type`: the EXIF time taken, the file's creation
+// `source` show, by `time_source`: the EXIF time taken, the file's creation
 // or modification, or "now" from `clock`. Throws Failure when the file's
 // time cannot be read.
-QDateTime picture_time(const QString& source, const QString& datetime_type, const Clock& clock);
+QDateTime picture_time(const QString& source, TimeSource time_source, const Clock& clock);
 // The same; `exif` receives the source's EXIF facts where they were read for
 // the time, so that preparing the picture need not read them again.
-QDateTime picture_time(const QString& source, const QString& datetime_type, const Clock& clock,
+QDateTime picture_time(const QString& source, TimeSource time_source, const Clock& clock,
                        std::optional<ExifInfo>& exif);

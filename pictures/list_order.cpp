@@ -26,23 +26,23 @@ QString folder_part(const QString& path)
 
 } // namespace
 
-std::optional<QDateTime> sort_time(const QString& path, const QString& datetime_type)
+std::optional<QDateTime> sort_time(const QString& path, TimeSource time_source)
 {
-    if (!time_from_file(datetime_type))
+    if (!time_from_file(time_source))
         return std::nullopt;
     try {
-        return picture_time(path, datetime_type, Clock::system());
+        return picture_time(path, time_source, Clock::system());
     } catch (const Failure&) {
         return std::nullopt;
     }
 }
 
-std::vector<qsizetype> order_by_time(const QStringList& paths, const QString& datetime_type)
+std::vector<qsizetype> order_by_time(const QStringList& paths, TimeSource time_source)
 {
     std::vector<std::optional<QDateTime>> times;
     times.reserve(size_t(paths.size()));
     for (const QString& path : paths)
-        times.push_back(sort_time(path, datetime_type));
+        times.push_back(sort_time(path, time_source));
     std::vector<qsizetype> order = identity(paths.size());
     std::stable_sort(order.begin(), order.end(), [&times](qsizetype a, qsizetype b) {
         const std::optional<QDateTime>& x = times[size_t(a)];

@@ -1,5 +1,8 @@
 #include "settings/catalogue.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace settings {
 
 void reset_settings(Settings& settings)
@@ -10,6 +13,18 @@ void reset_settings(Settings& settings)
         setting.list.assign(info.builtin_list.begin(), info.builtin_list.end());
         setting.value = std::string(info.builtin_default);
     }
+}
+
+std::array<std::size_t, SETTING_COUNT> screen_order()
+{
+    std::array<std::size_t, SETTING_COUNT> order{};
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+        const SettingInfo& x = CATALOGUE[a];
+        const SettingInfo& y = CATALOGUE[b];
+        return x.screen_x != y.screen_x ? x.screen_x < y.screen_x : x.screen_y < y.screen_y;
+    });
+    return order;
 }
 
 Settings builtin_settings()

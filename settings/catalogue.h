@@ -16,6 +16,22 @@ namespace settings {
 // left to the template.
 inline constexpr std::string_view NOSPEC = "(指定なし)";
 
+// The values that the program acts on, beside NOSPEC: code compares setting
+// values with these names, never with a literal.
+namespace value {
+inline constexpr std::string_view PORTRAIT = "縦向き";
+inline constexpr std::string_view LANDSCAPE = "横向き";
+inline constexpr std::string_view ALIGN_LEFT = "左揃え";
+inline constexpr std::string_view ALIGN_CENTER = "中央揃え";
+inline constexpr std::string_view ALIGN_RIGHT = "右揃え";
+// "max": as large as the box allows (sizes in mm).
+inline constexpr std::string_view MAX = "max";
+inline constexpr std::string_view TIME_TAKEN = "撮影日時";
+inline constexpr std::string_view TIME_CREATED = "画像作成日時";
+inline constexpr std::string_view TIME_MODIFIED = "画像更新日時";
+inline constexpr std::string_view TIME_GENERATED = "docx生成日時";
+} // namespace value
+
 // One setting's state: the current value (`<name>_default`), which generation
 // uses and which is saved, and the history list (`<name>_list`), the rows of
 // its combo box's drop-down, top row first. The current value need not be an
@@ -27,29 +43,54 @@ struct Setting {
     friend bool operator==(const Setting&, const Setting&) = default;
 };
 
-// The fourteen settings, named by their base names, in catalogue order.
-// `settings[i]` is the setting of CATALOGUE[i].
-struct Settings {
-    Setting muki;
-    Setting gyousuu;
-    Setting retsusuu;
-    Setting page_title;
-    Setting page_title_align;
-    Setting page_size;
-    Setting image_title;
-    Setting image_width;
-    Setting image_height;
-    Setting cell_height;
-    Setting font_name;
-    Setting font_size;
-    Setting output_name;
-    Setting datetime_type;
+// One value of type T per setting, named by the settings' base names, in
+// catalogue order: `values[i]` is the value of CATALOGUE[i]. The stored
+// settings are a PerSetting<Setting>; a run receives its values as a
+// PerSetting of texts. A new setting is a field here, its place in members()
+// and its row in CATALOGUE.
+template <class T> struct PerSetting {
+    T muki;
+    T gyousuu;
+    T retsusuu;
+    T page_title;
+    T page_title_align;
+    T page_size;
+    T image_title;
+    T image_width;
+    T image_height;
+    T cell_height;
+    T font_name;
+    T font_size;
+    T output_name;
+    T datetime_type;
 
-    Setting& operator[](std::size_t catalogue_index);
-    const Setting& operator[](std::size_t catalogue_index) const;
+    static constexpr auto members()
+    {
+        return std::array{&PerSetting::muki,        &PerSetting::gyousuu,          &PerSetting::retsusuu,
+                          &PerSetting::page_title,  &PerSetting::page_title_align, &PerSetting::page_size,
+                          &PerSetting::image_title, &PerSetting::image_width,      &PerSetting::image_height,
+                          &PerSetting::cell_height, &PerSetting::font_name,        &PerSetting::font_size,
+                          &PerSetting::output_name, &PerSetting::datetime_type};
+    }
 
-    friend bool operator==(const Settings&, const Settings&) = default;
+    // The catalogue index of a field.
+    static constexpr std::size_t index_of(T PerSetting::*member)
+    {
+        const auto all = members();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == member)
+                return i;
+        }
+        return all.size();
+    }
+
+    T& operator[](std::size_t catalogue_index) { return this->*members().at(catalogue_index); }
+    const T& operator[](std::size_t catalogue_index) const { return this->*members().at(catalogue_index); }
+
+    friend bool operator==(const PerSetting&, const PerSetting&) = default;
 };
+
+using Settings = PerSetting<Setting>;
 
 // What the generate command checks before a run.
 enum class InputTest {
@@ -68,72 +109,78 @@ struct SettingInfo {
     std::string_view builtin_default; // always an entry of builtin_list
     InputTest test;
     std::string_view field; // name in the check's message; empty when untested
-    Setting Settings::*member;
+    // Where the window shows the setting: the name of its label and the label's
+    // top left corner, in pixels. The screen's order (left column top to
+    // bottom, then the right one) is also the order in which a reset shows
+    // the defaults.
+    std::string_view label_name;
+    int screen_x;
+    int screen_y;
 };
 
 namespace builtin {
-inline constexpr std::array<std::string_view, 3> muki{NOSPEC, "縦向き", "横向き"};
+inline constexpr std::array<std::string_view, 3> muki{NOSPEC, value::PORTRAIT, value::LANDSCAPE};
 inline constexpr std::array<std::string_view, 4> one_to_four{"1", "2", "3", "4"};
 inline constexpr std::array<std::string_view, 4> page_title{NOSPEC, "写真一覧(%N)", "私のアルバム(%N)", "実験結果(%N)"};
-inline constexpr std::array<std::string_view, 3> page_title_align{"左揃え", "中央揃え", "右揃え"};
+inline constexpr std::array<std::string_view, 3> page_title_align{value::ALIGN_LEFT, value::ALIGN_CENTER,
+                                                                  value::ALIGN_RIGHT};
 inline constexpr std::array<std::string_view, 7> page_size{NOSPEC, "A4", "A3", "A2", "B5", "B4", "B3"};
 inline constexpr std::array<std::string_view, 7> image_title{
     NOSPEC, "%F", "(%N) %F", "%Y年%m月%d日", "%Y年%m月%d日 %H時%M分", "%Y.%m.%d", "%Y.%m.%d %H:%M"};
-inline constexpr std::array<std::string_view, 5> sizes{NOSPEC, "30", "50", "80", "max"};
+inline constexpr std::array<std::string_view, 5> sizes{NOSPEC, "30", "50", "80", value::MAX};
 // "ＭＳ" is U+FF2D U+FF33 and "Ｐ" U+FF30, each followed by an ASCII space where shown.
 inline constexpr std::array<std::string_view, 7> font_name{
     NOSPEC, "ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝", "メイリオ", "MS UI Gothic"};
 inline constexpr std::array<std::string_view, 5> font_size{NOSPEC, "4", "5", "6", "7"};
 inline constexpr std::array<std::string_view, 3> output_name{"写真一覧-%Y.%m.%d", "私のアルバム-%Y.%m.%d",
                                                              "実験結果-%Y.%m.%d"};
-inline constexpr std::array<std::string_view, 4> datetime_type{"撮影日時", "画像作成日時", "画像更新日時",
-                                                               "docx生成日時"};
+inline constexpr std::array<std::string_view, 4> datetime_type{value::TIME_TAKEN, value::TIME_CREATED,
+                                                               value::TIME_MODIFIED, value::TIME_GENERATED};
 } // namespace builtin
 
 inline constexpr std::size_t SETTING_COUNT = 14;
 
+// The catalogue's indices in the screen's order.
+std::array<std::size_t, SETTING_COUNT> screen_order();
+
 // Catalogue order: the order of loading, saving and checking. The labels of
 // the rows and columns begin with the full-width digit "１" (U+FF11).
 inline constexpr std::array<SettingInfo, SETTING_COUNT> CATALOGUE{{
-    {"muki", "muki", "用紙の向き:", "combobox_01", false, builtin::muki, NOSPEC, InputTest::none, "", &Settings::muki},
+    {"muki", "muki", "用紙の向き:", "combobox_01", false, builtin::muki, NOSPEC, InputTest::none, "", "label_01", 20,
+     20},
     {"gyousuu", "gyousuu", "１ページの行数:", "combobox_02", true, builtin::one_to_four, "2", InputTest::whole_number,
-     "行数", &Settings::gyousuu},
+     "行数", "label_02", 20, 50},
     {"retsusuu", "retsusuu", "１ページの列数:", "combobox_03", true, builtin::one_to_four, "2", InputTest::whole_number,
-     "列数", &Settings::retsusuu},
+     "列数", "label_03", 20, 80},
     {"page_title", "page_title", "ページ見出し:", "combobox_04", true, builtin::page_title, "写真一覧(%N)",
-     InputTest::none, "", &Settings::page_title},
+     InputTest::none, "", "label_04", 20, 110},
     // The only setting whose stored names differ from its base name.
     {"page_title_align", "page_title_align_list", "ページ見出し揃え:", "combobox_05", false, builtin::page_title_align,
-     "中央揃え", InputTest::none, "", &Settings::page_title_align},
+     value::ALIGN_CENTER, InputTest::none, "", "label_05", 20, 140},
     {"page_size", "page_size", "ページサイズ:", "combobox_06", false, builtin::page_size, NOSPEC, InputTest::none, "",
-     &Settings::page_size},
+     "label_06", 20, 170},
     {"image_title", "image_title", "画像タイトル:", "combobox_07", true, builtin::image_title, "(%N) %F",
-     InputTest::none, "", &Settings::image_title},
-    {"image_width", "image_width", "画像の幅(mm):", "combobox_08", true, builtin::sizes, "max",
-     InputTest::whole_number_or_max, "画像の幅", &Settings::image_width},
-    {"image_height", "image_height", "画像の高さ(mm):", "combobox_09", true, builtin::sizes, "max",
-     InputTest::whole_number_or_max, "画像の高さ", &Settings::image_height},
-    {"cell_height", "cell_height", "セルの高さ(mm):", "combobox_10", true, builtin::sizes, "max",
-     InputTest::whole_number_or_max, "セルの高さ", &Settings::cell_height},
+     InputTest::none, "", "label_07", 20, 200},
+    {"image_width", "image_width", "画像の幅(mm):", "combobox_08", true, builtin::sizes, value::MAX,
+     InputTest::whole_number_or_max, "画像の幅", "label_08", 320, 20},
+    {"image_height", "image_height", "画像の高さ(mm):", "combobox_09", true, builtin::sizes, value::MAX,
+     InputTest::whole_number_or_max, "画像の高さ", "label_09", 320, 50},
+    {"cell_height", "cell_height", "セルの高さ(mm):", "combobox_10", true, builtin::sizes, value::MAX,
+     InputTest::whole_number_or_max, "セルの高さ", "label_10", 320, 80},
     {"font_name", "font_name", "フォント名:", "combobox_11", true, builtin::font_name, NOSPEC, InputTest::none, "",
-     &Settings::font_name},
+     "label_11", 320, 110},
     {"font_size", "font_size", "フォントサイズ(mm):", "combobox_12", true, builtin::font_size, NOSPEC,
-     InputTest::whole_number, "フォントサイズ", &Settings::font_size},
+     InputTest::whole_number, "フォントサイズ", "label_12", 320, 140},
     {"output_name", "output_name", "出力ファイル名:", "combobox_13", true, builtin::output_name, "写真一覧-%Y.%m.%d",
-     InputTest::none, "", &Settings::output_name},
-    {"datetime_type", "datetime_type", "日時の種類:", "combobox_14", false, builtin::datetime_type, "撮影日時",
-     InputTest::none, "", &Settings::datetime_type},
+     InputTest::none, "", "label_13", 320, 200},
+    // The time source stands above the output name on the screen. Its label
+    // has a name of its own: the window gives "label_14" to the count of the
+    // list.
+    {"datetime_type", "datetime_type", "日時の種類:", "combobox_14", false, builtin::datetime_type, value::TIME_TAKEN,
+     InputTest::none, "", "label_datetime", 320, 170},
 }};
 
-inline Setting& Settings::operator[](std::size_t catalogue_index)
-{
-    return this->*CATALOGUE.at(catalogue_index).member;
-}
-
-inline const Setting& Settings::operator[](std::size_t catalogue_index) const
-{
-    return this->*CATALOGUE.at(catalogue_index).member;
-}
+static_assert(Settings::members().size() == SETTING_COUNT, "a field of PerSetting per row of CATALOGUE");
 
 // Gives every setting a fresh copy of its built-in list and its built-in
 // default; no two settings share storage.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "docx/document.h"
 #include "pictures/image_prep.h"
@@ -97,11 +98,11 @@ std::optional<long long> row_height_twips(const SettingValues& values, const She
 
 HeadingAlignment heading_alignment(const SettingValues& values)
 {
-    if (values.page_title_align == u"左揃え")
+    if (values.page_title_align == setting_value::ALIGN_LEFT)
         return HeadingAlignment::left;
-    if (values.page_title_align == u"中央揃え")
+    if (values.page_title_align == setting_value::ALIGN_CENTER)
         return HeadingAlignment::center;
-    if (values.page_title_align == u"右揃え")
+    if (values.page_title_align == setting_value::ALIGN_RIGHT)
         return HeadingAlignment::right;
     return HeadingAlignment::unset;
 }
@@ -137,4 +138,12 @@ PictureExtent plan_picture_extent(const SettingValues& values, const SheetLayout
     const double x = resolution ? inch / resolution->x : inch / 96.0;
     const double y = resolution ? inch / resolution->y : inch / 96.0;
     return {checked_emu(double(pixel_width) * x, source), checked_emu(double(pixel_height) * y, source)};
+}
+
+QString picture_failure(const QString& file, long long index, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // One pass: a "%2" in a file name or in the text stays as it is.
+    return QStringLiteral("「%1」（%2 枚目）: %3").arg(file_name(file), QString::number(index + 1), text);
 }

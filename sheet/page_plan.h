@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "base/clock.h"
-#include "generate/generate.h"
 #include "pictures/image_prep.h"
 #include "pictures/picture_resolution.h"
+#include "sheet/setting_values.h"
 #include "sheet/sheet_layout.h"
 
 // The numbers that decide how the document's pages look, apart from writing
@@ -76,3 +76,9 @@ struct PictureExtent {
 // `source` is the picture named then.
 PictureExtent plan_picture_extent(const SettingValues& values, const SheetLayout& layout, long long pixel_width,
                                   long long pixel_height, std::optional<Resolution> resolution, const QString& source);
+
+// The text of a failure during the turn of the picture `file` at `index`
+// (from 0) of the list: its file name and its place, then `text` unchanged,
+// as "「IMG_0123.JPG」（12 枚目）: Corrupt JPEG data: …". An empty `text`
+// stays empty, so that the generate command names the full path instead.
+QString picture_failure(const QString& file, long long index, const QString& text);

@@ -84,11 +84,6 @@ PictureFacts read_picture_facts(const QString& path)
     return facts;
 }
 
-QString planned_template(const GenerationPlaces& places)
-{
-    return places.template_path.isEmpty() ? template_location(places) : places.template_path;
-}
-
 std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringList& file_list,
                                     const SettingValues& values, const Clock& clock,
                                     const PictureFactsReader& read_facts)
@@ -122,7 +117,7 @@ std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringL
     for (qsizetype i = 0; i < file_list.size(); ++i) {
         const QString& source = file_list[i];
         const QDateTime the_time =
-            picture_step(source, i, [&] { return picture_time(source, values.datetime_type, clock); });
+            picture_step(source, i, [&] { return picture_time(source, time_source(values.datetime_type), clock); });
         if (i % layout.page_cells == 0) {
             PlannedPage page;
             page.has_heading = values.page_title != NOSPEC;
@@ -245,37 +240,4 @@ QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailS
         }
     }
     return image;
-}
-
-bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                         GenerationUi& ui, const QString& folder, QStringList& written, const Clock& clock,
-                         const Cancellation* cancellation)
-{
-    const std::optional<PagesPlan> plan = plan_pages(planned_template(places), file_list, values, clock);
-    if (!plan) {
-        ui.show_error(QStringLiteral("ERROR"), template_missing_text());
-        return false;
-    }
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(folder));
-    for (std::size_t page = 0; page < plan->pages.size(); ++page) {
-        if (cancellation && cancellation->requested()) {
-            for (const QString& path : written)
-                QFile::remove(path);
-            written.clear();
-            throw Cancelled();
-        }
-        const QString path = QDir(folder).filePath(QStringLiteral("page-%1.png").arg(page + 1));
-        const QImage image = render_page(*plan, int(page), 100.0);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw Failure(file.errorString());
-        QImageWriter writer(&file, "png");
-        if (!writer.write(image))
-            throw Failure(writer.errorString());
-        if (!file.commit())
-            throw Failure(file.errorString());
-        written << path;
-    }
-    return true;
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "generate/generate.h"
 #include "sheet/page_plan.h"
+#include "sheet/setting_values.h"
 
 // The pages of a run as the document will lay them out, planned by the same
 // functions as the generation walk (page_plan.h) and drawn on images. Nothing
@@ -69,9 +69,6 @@ std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringL
                                     const SettingValues& values, const Clock& clock,
                                     const PictureFactsReader& read_facts = read_picture_facts);
 
-// The template a run with `places` opens.
-QString planned_template(const GenerationPlaces& places);
-
 // Where a page's parts lie, in mm from the page's top left corner.
 struct PageRects {
     QRectF heading; // empty without a heading
@@ -99,15 +96,3 @@ QImage decode_thumbnail(const QString& path, QSize size);
 // from `thumbnail` and the captions. A picture that cannot be decoded is
 // drawn as a grey box.
 QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailSource& thumbnail = decode_thumbnail);
-
-// The preview's counterpart of generate_docx, for the command-line tool:
-// plans the pages as a run would and writes them as page-1.png, page-2.png, …
-// at 100 dpi into `folder` (made when missing), each file whole or not at
-// all. Returns false after the missing-template box; throws Failure as a run
-// does, and with the writer's text when a page cannot be written. `written`
-// receives the paths of the pages. A request of `cancellation` (when given)
-// stops the run before its next page: the pages it wrote are removed again
-// and it throws Cancelled.
-bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                         GenerationUi& ui, const QString& folder, QStringList& written,
-                         const Clock& clock = Clock::system(), const Cancellation* cancellation = nullptr);

@@ -2,14 +2,13 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "sheet/setting_values.h"
 
 #include <cmath>
 #include <limits>
 #include <utility>
 
 namespace {
-
-constexpr QStringView MAX = u"max";
 
 // A fitted side never comes out narrower than this, in mm.
 constexpr long long MIN_FITTED_SIDE = 1;
@@ -36,7 +35,7 @@ long long positive_count(const QString& text, const QString& label)
 // only for a picture without pixels, which has nothing to fit: no size either.
 std::optional<long long> size_setting(const QString& text, const QString& label)
 {
-    if (text == NOSPEC || text == MAX)
+    if (text == NOSPEC || text == setting_value::MAX)
         return std::nullopt;
     return whole_number_or_fail(text, label);
 }
@@ -55,7 +54,7 @@ PageGeometry choose_page_geometry(double template_width, double template_height,
             break;
         }
     }
-    if (muki == u"横向き") {
+    if (muki == setting_value::LANDSCAPE) {
         std::swap(page.width, page.height);
         page.write_size = true;
         page.landscape = true;
@@ -105,7 +104,8 @@ SheetLayout compute_layout(double page_width, double page_height, double left, d
 PictureSize fit_picture(const QString& image_width, const QString& image_height, long long pixel_width,
                         long long pixel_height, const SheetLayout& layout)
 {
-    const bool fit = pixel_width * pixel_height != 0 && (image_width == MAX || image_height == MAX);
+    const bool fit =
+        pixel_width * pixel_height != 0 && (image_width == setting_value::MAX || image_height == setting_value::MAX);
     if (!fit) {
         // Whole numbers stay whole: no round trip through double.
         const PictureSize size{size_setting(image_width, QStringLiteral("画像の幅")),
@@ -149,7 +149,7 @@ std::optional<long long> get_row_height(const QString& cell_height, const SheetL
 {
     if (cell_height == NOSPEC)
         return std::nullopt;
-    if (cell_height == MAX)
+    if (cell_height == setting_value::MAX)
         return layout.cell_max_height;
     const long long value = whole_number_or_fail(cell_height, QStringLiteral("セルの高さ"));
     if (value < 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/text.h"
+#include "sheet/setting_values.h"
 
 #include <QString>
 #include <QStringView>

@@ -7,20 +7,6 @@
 #include "base/errors.h"
 #include "base/text.h"
 
-// The three places beside the start and the executable, then the installed data folder
-// (<prefix>/bin/../share/zumoreka), found from the executable so that a moved prefix works.
-QString template_location(const GenerationPlaces& places)
-{
-    const QString candidates[] = {places.start_dir + QStringLiteral("/template.docx"),
-                                  places.start_dir + QStringLiteral("/../template.docx"),
-                                  places.executable_dir + QStringLiteral("/../template.docx")};
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
-}
-
 std::optional<QByteArray> read_template(const QString& path)
 {
     QFile file(path);

@@ -6,15 +6,11 @@
 #include <optional>
 
 #include "docx/document.h"
-#include "generate/generate.h"
+#include "sheet/setting_values.h"
+#include "sheet/template_location.h"
 
-// What generation and the page preview read from the template alike. Used
-// inside core only: it names the package layer's document.
-
-// The template the places lead to: the first existing of template.docx in the
-// start folder, its parent and the executable's parent, else the installed
-// data folder (<prefix>/share/zumoreka). The file need not exist.
-QString template_location(const GenerationPlaces& places);
+// What generation and the page preview read from the template alike. It
+// names the package layer's document: for the sheet and the run only.
 
 // The template document at `path`, or null when it cannot be read or opened.
 std::unique_ptr<docx::Document> open_template(const QString& path);

@@ -39,44 +39,6 @@
 
 namespace {
 
-struct ComboPlace {
-    const char* label_name;
-    const char* combobox;
-    int x;
-    int y;
-};
-
-// The fourteen setting boxes with their labels in the order they are created,
-// which is the screen's order: the time source stands above the output name.
-// The label texts and which boxes are editable come from the catalogue. The
-// time source's label is created under the name that the count label takes
-// over later, so it carries a name of its own here.
-constexpr std::array<ComboPlace, settings::SETTING_COUNT> combo_places{{
-    {"label_01", "combobox_01", 20, 20},
-    {"label_02", "combobox_02", 20, 50},
-    {"label_03", "combobox_03", 20, 80},
-    {"label_04", "combobox_04", 20, 110},
-    {"label_05", "combobox_05", 20, 140},
-    {"label_06", "combobox_06", 20, 170},
-    {"label_07", "combobox_07", 20, 200},
-    {"label_08", "combobox_08", 320, 20},
-    {"label_09", "combobox_09", 320, 50},
-    {"label_10", "combobox_10", 320, 80},
-    {"label_11", "combobox_11", 320, 110},
-    {"label_12", "combobox_12", 320, 140},
-    {"label_datetime", "combobox_14", 320, 170},
-    {"label_13", "combobox_13", 320, 200},
-}};
-
-std::size_t catalogue_index_of(std::string_view combobox)
-{
-    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
-        if (settings::CATALOGUE[i].combobox == combobox)
-            return i;
-    }
-    return settings::SETTING_COUNT;
-}
-
 // Opens the drop-down when a read-only box is clicked anywhere, as its arrow does.
 class PopupOnClick : public QObject {
 public:
@@ -195,42 +157,54 @@ int ZumorekaApplication::char_width() const
     return fontMetrics().horizontalAdvance(QLatin1Char('0'));
 }
 
+QLabel* ZumorekaApplication::add_label(const char* name, const QString& text, int x, int y, int chars)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    label->adjustSize();
+    if (chars > 0)
+        label->resize(chars * char_width(), label->sizeHint().height());
+    label->move(x, y);
+    return label;
+}
+
+QPushButton* ZumorekaApplication::add_button(const char* name, const QString& text, int x, int y, int chars)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QLatin1String(name));
+    QSize size = button->sizeHint();
+    if (chars > 0) {
+        const int padding = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                                 style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        size.setWidth(chars * char_width() + padding);
+    }
+    button->resize(size);
+    button->move(x, y);
+    return button;
+}
+
 void ZumorekaApplication::create_widgets()
 {
-    const int cw = char_width();
-    auto add_label = [this](const char* name, const QString& text, int x, int y) {
-        auto* label = new QLabel(text, this);
-        label->setObjectName(QLatin1String(name));
-        label->adjustSize();
-        label->move(x, y);
-        return label;
-    };
-    auto add_wide_label = [&](const char* name, const QString& text, int x, int y, int chars) {
-        QLabel* label = add_label(name, text, x, y);
-        label->resize(chars * cw, label->sizeHint().height());
-        return label;
-    };
-    auto add_button = [this, cw](const char* name, const QString& text, int x, int y, int chars) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QLatin1String(name));
-        QSize size = button->sizeHint();
-        if (chars > 0) {
-            const int padding = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
-                                     style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
-            size.setWidth(chars * cw + padding);
-        }
-        button->resize(size);
-        button->move(x, y);
-        return button;
-    };
+    create_setting_boxes();
+    create_texts_and_list();
+    const Buttons buttons = create_buttons();
+    wire(buttons);
+    update_count();
+}
 
-    for (const ComboPlace& place : combo_places) {
-        const std::size_t index = catalogue_index_of(place.combobox);
-        const settings::SettingInfo& info = settings::CATALOGUE.at(index);
+// The setting boxes with their labels, in the screen's order, which is also
+// the order of creation and so of the keyboard focus. Labels, places and
+// which boxes are editable come from the catalogue.
+void ZumorekaApplication::create_setting_boxes()
+{
+    const int cw = char_width();
+    for (const std::size_t index : settings::screen_order()) {
+        const settings::SettingInfo& info = settings::CATALOGUE[index];
         const settings::Setting& setting = settings_[index];
-        fit_label(add_label(place.label_name, from_utf8(info.label), place.x, place.y), COMBO_OFFSET - 1);
+        const std::string label_name(info.label_name);
+        fit_label(add_label(label_name.c_str(), from_utf8(info.label), info.screen_x, info.screen_y), COMBO_OFFSET - 1);
         auto* combo = new QComboBox(this);
-        combo->setObjectName(QLatin1String(place.combobox));
+        combo->setObjectName(QString::fromUtf8(info.combobox.data(), qsizetype(info.combobox.size())));
         // A read-only box still shows a stored value that is not one of its
         // rows, so it is an editable box whose text cannot be typed into.
         combo->setEditable(true);
@@ -256,19 +230,24 @@ void ZumorekaApplication::create_widgets()
         const QSize text_size(COMBO_CHARS * cw, combo->fontMetrics().height());
         combo->resize(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text_size, combo).width(),
                       combo->sizeHint().height());
-        combo->move(place.x + COMBO_OFFSET, place.y);
+        combo->move(info.screen_x + COMBO_OFFSET, info.screen_y);
     }
+}
 
-    add_wide_label("label_14",
-                   QStringLiteral("%F:ファイル名, %N:1から連番, %n:0から連番, %Y:西暦年, %m:月, %d:日, %H:時, "
-                                  "%M:分, %%:%"),
-                   20, 230, WIDE_LABEL_CHARS);
-    add_wide_label("label_15", QStringLiteral("docx生成の際には、ひな形としてtemplate.docxの設定が使用されます。"), 20,
-                   245, WIDE_LABEL_CHARS);
-    add_wide_label("label_16", QStringLiteral("並べる画像ファイルのリスト: (ファイルドロップが可能です)"), 20, 280,
-                   WIDE_LABEL_CHARS);
-    label_17 = add_wide_label("label_17", QString(), 320, 280, WIDE_LABEL_CHARS);
-    label_18 = add_label("label_18", QString(), 400, 245);
+// The help texts, the count, the small preview and the list.
+void ZumorekaApplication::create_texts_and_list()
+{
+    const int cw = char_width();
+    add_label("label_14",
+              QStringLiteral("%F:ファイル名, %N:1から連番, %n:0から連番, %Y:西暦年, %m:月, %d:日, %H:時, "
+                             "%M:分, %%:%"),
+              20, 230, WIDE_LABEL_CHARS);
+    add_label("label_15", QStringLiteral("docx生成の際には、ひな形としてtemplate.docxの設定が使用されます。"), 20, 245,
+              WIDE_LABEL_CHARS);
+    add_label("label_16", QStringLiteral("並べる画像ファイルのリスト: (ファイルドロップが可能です)"), 20, 280,
+              WIDE_LABEL_CHARS);
+    label_17 = add_label("label_17", QString(), 320, 280, WIDE_LABEL_CHARS);
+    label_18 = add_label("label_18", QString(), 400, 245, 0);
     label_18->resize(PREVIEW_LABEL_CHARS * cw, PREVIEW_SIZE);
     label_18->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -278,22 +257,32 @@ void ZumorekaApplication::create_widgets()
     QFrame* group1 = list_box.frame;
     group1->adjustSize();
     group1->move(20, 300);
+}
 
-    auto* button_01 = add_button("button_01", QStringLiteral("リストに追加..."), 20, 420, 15);
-    auto* button_02 = add_button("button_02", QStringLiteral("↑"), 140, 420, 8);
-    auto* button_down = add_button("button_down", QStringLiteral("↓"), 200, 420, 8);
+ZumorekaApplication::Buttons ZumorekaApplication::create_buttons()
+{
+    Buttons buttons;
+    buttons.add = add_button("button_01", QStringLiteral("リストに追加..."), 20, 420, 15);
+    buttons.up = add_button("button_02", QStringLiteral("↑"), 140, 420, 8);
+    buttons.down = add_button("button_down", QStringLiteral("↓"), 200, 420, 8);
     button_03 = add_button("button_03", QStringLiteral("選択を削除"), 280, 420, 15);
-    auto* button_04 = add_button("button_04", QStringLiteral("docx生成"), 410, 420, 0);
-    auto* button_05 = add_button("button_05", QStringLiteral("終了"), 520, 420, 0);
-    auto* button_06 = add_button("button_06", QStringLiteral("設定の初期化"), 510, 270, 0);
+    buttons.generate = add_button("button_04", QStringLiteral("docx生成"), 410, 420, 0);
+    buttons.exit = add_button("button_05", QStringLiteral("終了"), 520, 420, 0);
+    buttons.reset = add_button("button_06", QStringLiteral("設定の初期化"), 510, 270, 0);
 
-    connect(button_01, &QPushButton::clicked, this, &ZumorekaApplication::commandAddFiles);
-    connect(button_02, &QPushButton::clicked, this, &ZumorekaApplication::commandMoveUp);
-    connect(button_down, &QPushButton::clicked, this, &ZumorekaApplication::commandMoveDown);
+    return buttons;
+}
+
+// What the buttons, the list, its menu, the boxes and the keys do.
+void ZumorekaApplication::wire(const Buttons& buttons)
+{
+    connect(buttons.add, &QPushButton::clicked, this, &ZumorekaApplication::commandAddFiles);
+    connect(buttons.up, &QPushButton::clicked, this, &ZumorekaApplication::commandMoveUp);
+    connect(buttons.down, &QPushButton::clicked, this, &ZumorekaApplication::commandMoveDown);
     connect(button_03, &QPushButton::clicked, this, &ZumorekaApplication::commandDeleteItems);
-    connect(button_04, &QPushButton::clicked, this, &ZumorekaApplication::commandOK);
-    connect(button_05, &QPushButton::clicked, this, &ZumorekaApplication::commandExit);
-    connect(button_06, &QPushButton::clicked, this, &ZumorekaApplication::commandResetSettings);
+    connect(buttons.generate, &QPushButton::clicked, this, &ZumorekaApplication::commandOK);
+    connect(buttons.exit, &QPushButton::clicked, this, &ZumorekaApplication::commandExit);
+    connect(buttons.reset, &QPushButton::clicked, this, &ZumorekaApplication::commandResetSettings);
     listbox_01->set_file_drop([this](QDropEvent* event) { dropEvent(event); });
     const ListActions list_actions = add_list_actions(*listbox_01);
     connect(list_actions.add_folder, &QAction::triggered, this, &ZumorekaApplication::commandAddFolder);
@@ -318,8 +307,6 @@ void ZumorekaApplication::create_widgets()
     label_18->installEventFilter(new OnDoubleClick(label_18, [this] { show_page_preview(); }));
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), &root_);
     connect(f5, &QShortcut::activated, this, &ZumorekaApplication::show_page_preview);
-
-    update_count();
 }
 
 void ZumorekaApplication::show_page_preview()
@@ -512,8 +499,8 @@ void ZumorekaApplication::commandAddFolder()
 
 void ZumorekaApplication::commandSortByTime()
 {
-    const QString datetime_type = combo_text(catalogue_index_of("combobox_14"));
-    change_list([&] { image_list_.reorder(order_by_time(image_list_.file_list(), datetime_type)); });
+    const QString datetime_type = combo_text(settings::Settings::index_of(&settings::Settings::datetime_type));
+    change_list([&] { image_list_.reorder(order_by_time(image_list_.file_list(), time_source(datetime_type))); });
     list_reordered();
 }
 

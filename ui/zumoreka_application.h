@@ -120,7 +120,24 @@ private:
     void show_info(const QString& title, const QString& text) override;
     void progress(int done, int total) override;
 
+    // The buttons that create_buttons makes and wire connects.
+    struct Buttons {
+        QPushButton* add = nullptr;      // "リストに追加..."
+        QPushButton* up = nullptr;       // "↑"
+        QPushButton* down = nullptr;     // "↓"
+        QPushButton* generate = nullptr; // "docx生成"
+        QPushButton* exit = nullptr;     // "終了"
+        QPushButton* reset = nullptr;    // "設定の初期化"
+    };
     void create_widgets();
+    void create_setting_boxes();
+    void create_texts_and_list();
+    Buttons create_buttons();
+    void wire(const Buttons& buttons);
+    // A label named `name` at (x, y), `chars` characters wide (0: as wide as its text).
+    QLabel* add_label(const char* name, const QString& text, int x, int y, int chars = 0);
+    // A button named `name` at (x, y), `chars` characters wide (0: its own width).
+    QPushButton* add_button(const char* name, const QString& text, int x, int y, int chars);
     // A combo text or the list changed: the open page preview follows.
     void page_inputs_changed();
     void add_paths(const QStringList& paths);

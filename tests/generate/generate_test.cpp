@@ -1,4 +1,5 @@
 #include "generate/generate.h"
+#include "sheet/page_plan.h"
 
 #include <QBuffer>
 #include <QDir>

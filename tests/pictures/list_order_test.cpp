@@ -116,10 +116,10 @@ TEST(OrderByTime, CaptureTimeFirstAndFilesWithoutTimeKeepTheirOrderAfter)
     const QString gone_b = QStringLiteral("/nowhere/b.jpg");
     const QString gone_a = QStringLiteral("/nowhere/a.jpg");
     const QStringList paths = {paris, gone_b, flower, sony, gone_a, irvine, flower};
-    EXPECT_EQ(reordered(paths, order_by_time(paths, QStringLiteral("撮影日時"))),
+    EXPECT_EQ(reordered(paths, order_by_time(paths, TimeSource::taken)),
               QStringList({flower, flower, irvine, sony, paris, gone_b, gone_a}));
     // The run's own time is the same for every picture: nothing moves.
-    EXPECT_EQ(reordered(paths, order_by_time(paths, QStringLiteral("docx生成日時"))), paths);
+    EXPECT_EQ(reordered(paths, order_by_time(paths, TimeSource::generated)), paths);
 }
 
 TEST(OrderByTime, ModificationTimeWhenTheCaptionsShowIt)
@@ -140,14 +140,14 @@ TEST(OrderByTime, ModificationTimeWhenTheCaptionsShowIt)
         ASSERT_TRUE(file.setFileTime(base.addSecs(60 * f.minutes), QFileDevice::FileModificationTime));
         paths << path;
     }
-    EXPECT_EQ(reordered(paths, order_by_time(paths, QStringLiteral("画像更新日時"))),
+    EXPECT_EQ(reordered(paths, order_by_time(paths, TimeSource::modified)),
               QStringList({paths[3], paths[1], paths[0], paths[2]}));
 }
 
 TEST(PictureTime, IsTheCaptionTimeOrNothing)
 {
     const QString paris = modern(QStringLiteral("avif/paris_exif_icc_xmp.avif"));
-    EXPECT_EQ(sort_time(paris, QStringLiteral("撮影日時")), QDateTime(QDate(2022, 8, 22), QTime(20, 30, 46)));
-    EXPECT_EQ(sort_time(paris, QStringLiteral("docx生成日時")), std::nullopt);
-    EXPECT_EQ(sort_time(QStringLiteral("/nowhere/x.jpg"), QStringLiteral("画像更新日時")), std::nullopt);
+    EXPECT_EQ(sort_time(paris, TimeSource::taken), QDateTime(QDate(2022, 8, 22), QTime(20, 30, 46)));
+    EXPECT_EQ(sort_time(paris, TimeSource::generated), std::nullopt);
+    EXPECT_EQ(sort_time(QStringLiteral("/nowhere/x.jpg"), TimeSource::modified), std::nullopt);
 }

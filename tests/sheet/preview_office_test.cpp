@@ -1,5 +1,7 @@
 #include "sheet/page_preview.h"
 
+#include "generate/generate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
