@@ -103,9 +103,11 @@ public:
     // Takes the picture file at `path` into the package: the file is moved
     // into this document's private temporary folder (gone from `path`
     // afterwards) and written into the package, uncompressed, at save().
-    // The format is read from the file's first bytes (JPEG, PNG, GIF, TIFF,
-    // BMP). Throws Error for another format or a file that cannot be moved.
-    Picture add_picture_file(const QString& path);
+    // `format` is the file's format as its media part is named and typed:
+    // "jpeg", "png", "gif", "tiff" or "bmp" (the caller knows it; the
+    // package does not look). Throws Error for another format or a file
+    // that cannot be moved.
+    Picture add_picture_file(const QString& path, const QString& format);
 
     // Writes the package to `path` through a temporary file in the same
     // folder that replaces `path` only when complete. Throws Error; `path`
@@ -198,9 +200,5 @@ public:
     // Throws Error when the table has no row at `index`.
     Row row(int index);
 };
-
-// The picture format of a file's first bytes: "jpeg", "png", "gif", "tiff"
-// or "bmp" (the extension its media part gets); empty when unknown.
-QString picture_format(const QByteArray& head);
 
 } // namespace docx

@@ -5,29 +5,10 @@
 #include <string>
 #include <vector>
 
-// Pictures: the format of a picture file, and the DrawingML inline picture
-// that shows a picture part in a run.
+// Pictures: the DrawingML inline picture that shows a picture part in a run.
 namespace docx {
 
 using namespace xml;
-
-QString picture_format(const QByteArray& head)
-{
-    const auto starts = [&head](std::string_view magic) {
-        return head.size() >= qsizetype(magic.size()) && std::memcmp(head.constData(), magic.data(), magic.size()) == 0;
-    };
-    if (starts("\xFF\xD8\xFF"))
-        return QStringLiteral("jpeg");
-    if (starts("\x89PNG\r\n\x1A\n"))
-        return QStringLiteral("png");
-    if (starts("GIF87a") || starts("GIF89a"))
-        return QStringLiteral("gif");
-    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)))
-        return QStringLiteral("tiff");
-    if (starts("BM"))
-        return QStringLiteral("bmp");
-    return {};
-}
 
 namespace {
 

@@ -172,15 +172,13 @@ std::unique_ptr<Document> Document::open(QByteArray package)
     return std::unique_ptr<Document>(new Document(std::move(impl)));
 }
 
-Picture Document::add_picture_file(const QString& path)
+Picture Document::add_picture_file(const QString& path, const QString& format)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QString format = picture_format(file.read(16));
-    file.close();
-    if (format.isEmpty())
+    static const QStringList known{QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+                                   QStringLiteral("tiff"), QStringLiteral("bmp")};
+    if (!known.contains(format))
         throw Error(QStringLiteral("%1 はJPEG・PNG・GIF・TIFF・BMPのどの画像でもありません。").arg(path));
+    QFile file(path);
 
     if (!impl_->spool) {
         impl_->spool = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zumoreka-XXXXXX"));

@@ -7,7 +7,6 @@
 
 #include "base/cancellation.h"
 #include "base/errors.h"
-#include "docx/document.h"
 #include "pictures/capture_time.h"
 #include "pictures/image_guards.h"
 #include "pictures/image_prep.h"
@@ -27,10 +26,12 @@ void read_by_content(const QByteArray& bytes, QBuffer& buffer, QImageReader& rea
     reader.setDecideFormatFromContent(true);
 }
 
-// A prepared copy as the package takes it: its path and its bytes, read once.
+// A prepared copy as the package takes it: its path, its bytes, read once,
+// and its format.
 struct PackagedCopy {
     QString path;
     QByteArray bytes;
+    CopyFormat format;
 };
 
 // A copy in a format the package can hold: a file in another format (one
@@ -38,8 +39,8 @@ struct PackagedCopy {
 PackagedCopy packaged_copy(const QString& copy)
 {
     QByteArray bytes = read_source_file(copy);
-    if (!docx::picture_format(bytes.left(16)).isEmpty())
-        return {copy, std::move(bytes)};
+    if (const std::optional<CopyFormat> format = document_format(bytes.left(16)))
+        return {copy, std::move(bytes), *format};
     QBuffer buffer;
     QImageReader reader;
     read_by_content(bytes, buffer, reader);
@@ -53,7 +54,7 @@ PackagedCopy packaged_copy(const QString& copy)
         throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
     const QString png = write_temporary_copy(png_bytes, QStringLiteral(".png"));
     QFile::remove(copy);
-    return {png, std::move(png_bytes)};
+    return {png, std::move(png_bytes), CopyFormat::png};
 }
 
 PixelFacts read_pixel_size(const QByteArray& copy_bytes)
@@ -98,6 +99,7 @@ PreparedPicture prepare_picture(const QString& source, TimeSource time_source, c
         if (copy.path == prepared.path())
             prepared.release();
         picture.copy_bytes = copy.bytes.size();
+        picture.format = copy.format;
         picture.pixels = read_pixel_size(copy.bytes);
         picture.resolution = stated_resolution(copy.bytes);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pictures/capture_time.h"
+#include "pictures/picture_formats.h"
 #include "pictures/picture_memory.h"
 #include "pictures/picture_resolution.h"
 
@@ -52,7 +53,8 @@ struct PreparedPicture {
     // the picture itself, after the picture's time and progress.
     std::exception_ptr failure;
     TemporaryFileGuard copy;
-    long long copy_bytes = 0; // the size of the copy, as the package will hold it
+    long long copy_bytes = 0;            // the size of the copy, as the package will hold it
+    CopyFormat format = CopyFormat::png; // the format the package holds it in
     PixelFacts pixels;
     std::optional<Resolution> resolution;
 };

@@ -406,14 +406,6 @@ Failure out_of_memory(QSize size)
         QStringLiteral("画像を展開するメモリが足りません（%1×%2 画素）。").arg(size.width()).arg(size.height()));
 }
 
-std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha)
-{
-    const PictureFormat* format = format_for_extension(lower_extension);
-    if (!format)
-        return std::nullopt;
-    return has_alpha ? format->copy_with_alpha : format->copy;
-}
-
 void check_declared_size(QSize size, qint64 data_bytes, bool jpeg)
 {
     const qint64 pixels = qint64(size.width()) * size.height();

@@ -15,12 +15,6 @@
 // Every function throws Failure with the library's own text (or a Japanese
 // sentence where the check is ours) and never writes to a console.
 
-// The format of the prepared copy of a picture whose source has the
-// lower-cased extension `lower_extension` (".jpg", ".dib", ...), by the
-// table of picture formats; `has_alpha` tells whether the decoded picture has
-// an alpha channel. Empty for an extension that names no format of the table.
-std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha = false);
-
 // A prepared copy holds at most this many bytes.
 inline constexpr qint64 copy_size_limit = 1048576;
 

@@ -17,7 +17,6 @@
 #include "pictures/image_codec.h"
 #include "pictures/image_guards.h"
 #include "pictures/jpeg_planes.h"
-#include "pictures/modern_formats.h"
 #include "pictures/picture_formats.h"
 
 namespace {

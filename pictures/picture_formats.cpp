@@ -28,11 +28,17 @@ bool is_gif(const QByteArray& head)
     return starts_with(head, "GIF87a") || starts_with(head, "GIF89a");
 }
 
+// Classic TIFF, either byte order: what Word and LibreOffice show.
+bool is_classic_tiff(const QByteArray& head)
+{
+    return starts_with(head, std::string_view("II*\0", 4)) || starts_with(head, std::string_view("MM\0*", 4));
+}
+
 bool is_tiff(const QByteArray& head)
 {
     // Classic and big TIFF, either byte order.
-    return starts_with(head, std::string_view("II*\0", 4)) || starts_with(head, std::string_view("MM\0*", 4)) ||
-           starts_with(head, std::string_view("II+\0", 4)) || starts_with(head, std::string_view("MM\0+", 4));
+    return is_classic_tiff(head) || starts_with(head, std::string_view("II+\0", 4)) ||
+           starts_with(head, std::string_view("MM\0+", 4));
 }
 
 // A bitmap file, with its file header; a ".dib" copy is written so as well,
@@ -52,17 +58,18 @@ using enum CopyFormat;
 using enum Decoder;
 
 constexpr PictureFormat FORMATS[] = {
-    {u"JPEG", {u".jpg", u".jpeg", u".jpe", u".jfif"}, is_jpeg, turbojpeg, "jpeg", jpeg, jpeg},
-    {u"PNG", {u".png"}, is_png, qt, "png", png, png},
-    {u"GIF", {u".gif"}, is_gif, qt, "gif", gif, gif},
-    {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, "tiff", tiff, tiff},
-    {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, "bmp", bmp, bmp},
+    {u"JPEG", {u".jpg", u".jpeg", u".jpe", u".jfif"}, is_jpeg, turbojpeg, "jpeg", jpeg, jpeg, is_jpeg},
+    {u"PNG", {u".png"}, is_png, qt, "png", png, png, is_png},
+    {u"GIF", {u".gif"}, is_gif, qt, "gif", gif, gif, is_gif},
+    // A big TIFF is read, but its copy is written as a classic one.
+    {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, "tiff", tiff, tiff, is_classic_tiff},
+    {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, "bmp", bmp, bmp, is_bmp},
     // The formats that phones and the web hand out today. Word and LibreOffice
     // show none of them, so a copy is a JPEG, or a PNG where the picture is
     // transparent somewhere. AVIF is a HEIF file of AV1 pictures: one check of
     // the container's brands, one decoder.
-    {u"HEIF/AVIF", {u".heic", u".heif", u".hif", u".avif"}, looks_like_heif, Decoder::heif, "", jpeg, png},
-    {u"WebP", {u".webp"}, is_webp, qt, "webp", jpeg, png},
+    {u"HEIF/AVIF", {u".heic", u".heif", u".hif", u".avif"}, looks_like_heif, Decoder::heif, "", jpeg, png, nullptr},
+    {u"WebP", {u".webp"}, is_webp, qt, "webp", jpeg, png, nullptr},
 };
 
 } // namespace
@@ -120,4 +127,84 @@ bool keeps_alpha(CopyFormat format)
 bool is_accepted_image(const QString& path)
 {
     return format_for_extension(file_extension(path).toLower()) != nullptr;
+}
+
+std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha)
+{
+    const PictureFormat* format = format_for_extension(lower_extension);
+    if (!format)
+        return std::nullopt;
+    return has_alpha ? format->copy_with_alpha : format->copy;
+}
+
+bool has_transparency(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return false;
+    // Qt hands out some opaque pictures with an alpha channel (the frames of
+    // an animated WebP): only the pixels tell.
+    const QImage argb = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGBA8888 ||
+                                picture.format() == QImage::Format_ARGB32_Premultiplied ||
+                                picture.format() == QImage::Format_RGBA8888_Premultiplied
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32);
+    const bool rgba =
+        argb.format() == QImage::Format_RGBA8888 || argb.format() == QImage::Format_RGBA8888_Premultiplied;
+    for (int y = 0; y < argb.height(); ++y) {
+        const uchar* line = argb.constScanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const uchar alpha = rgba ? line[4 * x + 3] : uchar(qAlpha(reinterpret_cast<const QRgb*>(line)[x]));
+            if (alpha != 255)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<CopyFormat> copy_format_of(const QString& lower_extension, const QImage& picture)
+{
+    return copy_format_for(lower_extension, has_transparency(picture));
+}
+
+QString copy_extension(CopyFormat format)
+{
+    switch (format) {
+    case CopyFormat::jpeg:
+        return QStringLiteral(".jpg");
+    case CopyFormat::png:
+        return QStringLiteral(".png");
+    case CopyFormat::gif:
+        return QStringLiteral(".gif");
+    case CopyFormat::tiff:
+        return QStringLiteral(".tif");
+    case CopyFormat::bmp:
+        return QStringLiteral(".bmp");
+    }
+    return {};
+}
+
+QString package_format(CopyFormat format)
+{
+    switch (format) {
+    case CopyFormat::jpeg:
+        return QStringLiteral("jpeg");
+    case CopyFormat::png:
+        return QStringLiteral("png");
+    case CopyFormat::gif:
+        return QStringLiteral("gif");
+    case CopyFormat::tiff:
+        return QStringLiteral("tiff");
+    case CopyFormat::bmp:
+        return QStringLiteral("bmp");
+    }
+    return {};
+}
+
+std::optional<CopyFormat> document_format(const QByteArray& head)
+{
+    for (const PictureFormat& format : FORMATS) {
+        if (format.shown_by_documents && format.shown_by_documents(head))
+            return format.copy;
+    }
+    return std::nullopt;
 }

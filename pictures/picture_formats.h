@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <array>
+#include <optional>
 #include <span>
 
 // The picture formats the program takes, in one table: which extensions name
@@ -35,6 +37,10 @@ struct PictureFormat {
     // format that keeps no alpha gets the picture composited onto white.
     CopyFormat copy;
     CopyFormat copy_with_alpha;
+    // True when a file's first bytes are this format in a form that Word and
+    // LibreOffice show as they are (the copy format `copy` then); null for the
+    // formats they do not show.
+    bool (*shown_by_documents)(const QByteArray& head);
 };
 
 // Every row, in the order of the file dialog's pattern list.
@@ -54,8 +60,32 @@ QStringList accepted_extensions();
 // The file dialog's pattern list: "*.jpg;*.jpeg;...;*.dib".
 QString dialog_patterns();
 
-// False for the formats whose copies keep no alpha (JPEG, BMP, GIF here).
+// False for the formats whose copies keep no alpha (JPEG, BMP, GIF here): a
+// picture copied in one of them stands on white.
 bool keeps_alpha(CopyFormat format);
+
+// The copy format of a picture file whose lower-cased extension is
+// `lower_extension` (".heic", ...), by whether the picture has alpha; none for
+// an extension outside the table.
+std::optional<CopyFormat> copy_format_for(const QString& lower_extension, bool has_alpha = false);
+
+// True when some pixel of `picture` is not fully opaque: the pixels decide,
+// not whether the picture has an alpha channel.
+bool has_transparency(const QImage& picture);
+
+// copy_format_for with the picture's pixels telling whether it has alpha.
+std::optional<CopyFormat> copy_format_of(const QString& lower_extension, const QImage& picture);
+
+// The extension a copy in `format` is written with: ".jpg", ".png", ...
+QString copy_extension(CopyFormat format);
+
+// The name of `format` in the document's package, which names its media part
+// and its content type: "jpeg", "png", "gif", "tiff", "bmp".
+QString package_format(CopyFormat format);
+
+// The copy format of a file whose first bytes are `head`, when documents show
+// that content as it is; none otherwise (the copy is then converted).
+std::optional<CopyFormat> document_format(const QByteArray& head);
 
 // True when the lower-cased extension of `path` (file_extension: the last "."
 // of its final component and what follows; none for ".png" alone) names a

@@ -28,7 +28,6 @@
 #include "pictures/image_codec.h"
 #include "pictures/image_prep.h"
 #include "pictures/list_order.h"
-#include "pictures/modern_formats.h"
 #include "pictures/picture_formats.h"
 #include "platform/memory.h"
 #include "settings/persistence.h"
@@ -449,7 +448,7 @@ void ZumorekaApplication::show_preview()
         // The prepared copy of these formats stands on white in the document,
         // and so does the preview.
         const std::optional<CopyFormat> format = copy_format_of(file_extension(path).toLower(), picture);
-        if (format == CopyFormat::jpeg || format == CopyFormat::bmp || format == CopyFormat::gif)
+        if (format && !keeps_alpha(*format))
             picture = flatten_onto_white(std::move(picture));
         label_18->setPixmap(QPixmap::fromImage(picture));
     } catch (const std::exception&) {

@@ -133,7 +133,8 @@ TEST(DocxDocument, RebuildsTheBodyInSchemaOrder)
     cell.set_vertical_center();
     docx::Paragraph first = cell.first_paragraph();
     first.set_alignment(docx::Alignment::center);
-    first.append_run().add_picture(document->add_picture_file(jpeg), 36000 * 80, 36000 * 60, QStringLiteral("a.jpg"));
+    first.append_run().add_picture(document->add_picture_file(jpeg, QStringLiteral("jpeg")), 36000 * 80, 36000 * 60,
+                                   QStringLiteral("a.jpg"));
     docx::Run caption = cell.append_paragraph().append_run();
     caption.add_text(QStringLiteral("(1) a.jpg"));
     caption.add_break();
@@ -222,7 +223,9 @@ TEST(DocxDocument, StoresPicturesUncompressedWithOneContentTypePerFormat)
     docx::Run run = document->append_paragraph().append_run();
     for (const QString& source : sources) {
         contents.push_back(read_file(source));
-        run.add_picture(document->add_picture_file(source), 36000, 36000, QFileInfo(source).fileName());
+        const QString suffix = QFileInfo(source).suffix();
+        const QString format = suffix == u"jpg" ? QStringLiteral("jpeg") : suffix;
+        run.add_picture(document->add_picture_file(source, format), 36000, 36000, QFileInfo(source).fileName());
         EXPECT_FALSE(QFile::exists(source)) << "the file is taken into the package";
     }
     const QString path = folder.filePath(QStringLiteral("out.docx"));
@@ -278,7 +281,8 @@ TEST(DocxDocument, PictureNamesSkipThoseTheTemplateHas)
     document->clear_body();
     docx::Run run = document->append_paragraph().append_run();
     for (const char* name : {"a.png", "b.png", "c.png"})
-        run.add_picture(document->add_picture_file(write_picture(folder.path(), name, "PNG")), 1, 1, name);
+        run.add_picture(document->add_picture_file(write_picture(folder.path(), name, "PNG"), QStringLiteral("png")), 1,
+                        1, name);
     const QString path = folder.filePath(QStringLiteral("out.docx"));
     document->save(path);
 
@@ -302,7 +306,7 @@ TEST(DocxDocument, PictureNamesSkipManyTakenNames)
         parts.emplace_back(QStringLiteral("word/media/zm_image%1.png").arg(n), QByteArray("x"));
     QTemporaryDir folder;
     auto document = open_parts(parts);
-    document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+    document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"), QStringLiteral("png"));
     const QString path = folder.filePath(QStringLiteral("out.docx"));
     document->save(path);
     const auto saved = read_zip(path);
@@ -368,7 +372,8 @@ TEST(DocxDocument, DrawingIdsStartAboveEveryIdOfTheTemplate)
         auto document = open_parts(parts);
         document->clear_body();
         docx::Run run = document->append_paragraph().append_run();
-        const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+        const docx::Picture picture =
+            document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"), QStringLiteral("png"));
         run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
         run.add_picture(picture, 1, 1, QStringLiteral("a.png"));
         const QString path = folder.filePath(QStringLiteral("out.docx"));
@@ -417,7 +422,8 @@ TEST(DocxDocument, WritesWithTheTemplatesOwnPrefixes)
     EXPECT_EQ(document->section().page_width, 11906);
     document->clear_body();
     docx::Run run = document->append_paragraph().append_run();
-    run.add_picture(document->add_picture_file(write_picture(folder.path(), "a.gif", "PNG")), 10, 10, "a");
+    run.add_picture(document->add_picture_file(write_picture(folder.path(), "a.gif", "PNG"), QStringLiteral("png")), 10,
+                    10, "a");
     const QString path = folder.filePath(QStringLiteral("out.docx"));
     document->save(path);
     const auto [status, output] = validate_docx(path);
@@ -675,11 +681,12 @@ TEST(DocxPicture, RefusesUnknownFormatsAndExtentsOutOfRange)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
-    EXPECT_EQ(error_of([&] { document->add_picture_file(text_file); }),
+    EXPECT_EQ(error_of([&] { document->add_picture_file(text_file, QStringLiteral("txt")); }),
               (text_file + " はJPEG・PNG・GIF・TIFF・BMPのどの画像でもありません。").toStdString());
     EXPECT_TRUE(QFile::exists(text_file));
 
-    const docx::Picture picture = document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"));
+    const docx::Picture picture =
+        document->add_picture_file(write_picture(folder.path(), "a.png", "PNG"), QStringLiteral("png"));
     docx::Run run = document->append_paragraph().append_run();
     for (const auto& [cx, cy] : {std::pair{0LL, 1LL}, {1LL, 0LL}, {docx::MAX_EMU + 1, 1LL}}) {
         EXPECT_EQ(
@@ -687,27 +694,6 @@ TEST(DocxPicture, RefusesUnknownFormatsAndExtentsOutOfRange)
             QStringLiteral("画像の大きさ %1 × %2 EMU は扱える範囲を超えています。").arg(cx).arg(cy).toStdString());
     }
     EXPECT_EQ(error_of([&] { run.add_picture(picture, docx::MAX_EMU, 1, "a"); }), "(no error)");
-}
-
-TEST(DocxPictureFormat, ReadsTheFormatFromTheFirstBytes)
-{
-    const struct {
-        QByteArray head;
-        const char* format;
-    } cases[] = {
-        {QByteArray("\xFF\xD8\xFF\xE0", 4), "jpeg"},
-        {QByteArray("\x89PNG\r\n\x1A\n", 8), "png"},
-        {"GIF89a", "gif"},
-        {"GIF87a", "gif"},
-        {QByteArray("II*\0", 4), "tiff"},
-        {QByteArray("MM\0*", 4), "tiff"},
-        {"BM", "bmp"},
-        {QByteArray("\x28\0\0\0", 4), ""},
-        {"", ""},
-        {"GIF8", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(docx::picture_format(c.head), QString::fromLatin1(c.format)) << c.head.toHex().toStdString();
 }
 
 // Saving goes through a temporary file beside the target: a failure leaves no
@@ -747,7 +733,8 @@ TEST_F(DocxSave, FailureLeavesTheOldFileAndNoTemporaryFiles)
     {
         auto document = docx::Document::open(built_template());
         const QString source = write_picture(output_.path(), QStringLiteral("a.png"), "PNG");
-        document->append_paragraph().append_run().add_picture(document->add_picture_file(source), 1, 1, "a");
+        document->append_paragraph().append_run().add_picture(document->add_picture_file(source, QStringLiteral("png")),
+                                                              1, 1, "a");
         // The spooled picture vanishes before the save reaches it.
         const QStringList spooled = files_below(temp_.path());
         ASSERT_EQ(spooled.size(), 1);
@@ -766,7 +753,8 @@ TEST_F(DocxSave, FailsWhenAFolderStandsInTheWay)
     ASSERT_TRUE(QDir().mkpath(path));
     {
         auto document = docx::Document::open(built_template());
-        document->add_picture_file(write_picture(output_.path(), QStringLiteral("a.png"), "PNG"));
+        document->add_picture_file(write_picture(output_.path(), QStringLiteral("a.png"), "PNG"),
+                                   QStringLiteral("png"));
         const std::string error = error_of([&] { document->save(path); });
         EXPECT_TRUE(error.starts_with(path.toStdString() + " に書き込めません: ")) << error;
         EXPECT_TRUE(error.find("directory") != std::string::npos) << error;

@@ -2,7 +2,7 @@
 #include "pictures/heif_decode.h"
 #include "pictures/image_codec.h"
 #include "pictures/image_prep.h"
-#include "pictures/modern_formats.h"
+#include "pictures/picture_formats.h"
 #include "tests/support/failure_text.h"
 
 #include <cmath>

@@ -130,3 +130,39 @@ TEST(PictureFormats, OnlyPngAndTiffCopiesKeepAlpha)
     EXPECT_TRUE(keeps_alpha(CopyFormat::tiff));
     EXPECT_FALSE(keeps_alpha(CopyFormat::bmp));
 }
+
+// The format the document's package names a copy by, from the copy's own
+// bytes: what Word and LibreOffice show as it is, and nothing else.
+TEST(PictureFormats, DocumentFormatOfACopysFirstBytes)
+{
+    const struct {
+        QByteArray head;
+        std::optional<CopyFormat> format;
+        const char* package_name;
+    } cases[] = {
+        {QByteArray("\xFF\xD8\xFF\xE0", 4), CopyFormat::jpeg, "jpeg"},
+        {QByteArray("\x89PNG\r\n\x1A\n", 8), CopyFormat::png, "png"},
+        {"GIF89a", CopyFormat::gif, "gif"},
+        {"GIF87a", CopyFormat::gif, "gif"},
+        {QByteArray("II*\0", 4), CopyFormat::tiff, "tiff"},
+        {QByteArray("MM\0*", 4), CopyFormat::tiff, "tiff"},
+        {"BM", CopyFormat::bmp, "bmp"},
+        // Read as pictures, but not shown by documents as they are.
+        {QByteArray("II+\0", 4), std::nullopt, ""},
+        {QByteArray("MM\0+", 4), std::nullopt, ""},
+        {QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16), std::nullopt, ""},
+        {QByteArray("\0\0\0\x18"
+                    "ftypheic",
+                    12),
+         std::nullopt, ""},
+        {QByteArray("\x28\0\0\0", 4), std::nullopt, ""},
+        {"", std::nullopt, ""},
+        {"GIF8", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head.toHex().toStdString());
+        EXPECT_EQ(document_format(c.head), c.format);
+        if (c.format)
+            EXPECT_EQ(package_format(*c.format), QString::fromLatin1(c.package_name));
+    }
+}
