@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/regex_jit.h"
 #include "platform/settings_store.h"
 #include "settings/catalogue.h"
 #include "settings/persistence.h"
@@ -262,6 +263,7 @@ std::optional<std::size_t> catalogue_index(const QString& base_name)
 int main(int argc, char* argv[])
 {
     platform::keep_freed_picture_memory();
+    platform::turn_off_regex_jit();
     // --version among the options (before any "--") answers alone, like --help.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
