@@ -12,6 +12,7 @@
 #include "generate/generate.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/regex_jit.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
 #include "ui/fonts.h"
@@ -31,6 +32,7 @@ void silent(QtMsgType, const QMessageLogContext&, const QString&)
 int main(int argc, char** argv)
 {
     platform::keep_freed_picture_memory();
+    platform::turn_off_regex_jit();
     // `zumoreka --version` alone prints the version, before any window or display is needed; any other
     // arguments are photo paths.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

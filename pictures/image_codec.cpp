@@ -22,15 +22,6 @@
 #include "pictures/turbojpeg_handle.h"
 #include "pictures/turn.h"
 
-#ifdef _WIN32
-// Pictures are decoded on worker threads, where Qt may match regular
-// expressions of its own (loading an image plugin does). The first compile
-// of PCRE's JIT on such a thread ended the program in mingw-w64 builds (it
-// read thread-local data that was never set up); without the JIT, PCRE makes
-// the same matches. Qt reads the setting at its first match, after this.
-[[maybe_unused]] static const bool regex_jit_off = qputenv("QT_ENABLE_REGEXP_JIT", "0");
-#endif
-
 namespace {
 
 // Qt refuses to allocate more than this for one decoded picture. The default

@@ -10,13 +10,51 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
+#include <ostream>
 #include <signal.h>
 
+#include "app/cli_options.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
+#include "zumoreka_version.h"
 
 using namespace test_support;
+
+// Readable failures for the parsed command line.
+namespace cli {
+
+void PrintTo(const Options& options, std::ostream* out)
+{
+    *out << "Options{defaults=" << options.defaults << " sets={";
+    for (const auto& [name, value] : options.sets)
+        *out << '"' << name.toStdString() << "\"=\"" << value.toStdString() << "\" ";
+    *out << "} template=\"" << options.template_path.toStdString() << "\" output_dir=\""
+         << options.output_dir.toStdString() << "\" preview_dir=\"" << options.preview_dir.toStdString()
+         << "\" jobs=" << options.jobs << " volume_limit_bytes="
+         << (options.volume_limit_bytes ? std::to_string(*options.volume_limit_bytes) : std::string("none"))
+         << " images={";
+    for (const QString& image : options.images)
+        *out << '"' << image.toStdString() << "\" ";
+    *out << "}}";
+}
+
+void PrintTo(const Help&, std::ostream* out)
+{
+    *out << "Help";
+}
+
+void PrintTo(const Version&, std::ostream* out)
+{
+    *out << "Version";
+}
+
+void PrintTo(const UsageError& error, std::ostream* out)
+{
+    *out << "UsageError{" << error.text.toStdString() << "}";
+}
+
+} // namespace cli
 
 namespace {
 
@@ -143,6 +181,184 @@ TEST_F(Cli, UsageErrors)
         EXPECT_EQ(result.err, QStringLiteral("zumoreka-cli: ") + QString::fromUtf8(c.message) +
                                   QStringLiteral("\n詳しくは 'zumoreka-cli --help' を参照してください。\n"));
         EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+// The command line as the tool reads it, without running the tool.
+TEST(CliArguments, ReadIntoOneRequest)
+{
+    using cli::Help;
+    using cli::Options;
+    using cli::Version;
+    // The options of no arguments, as `change` sets them.
+    const auto parsed = [](void (*change)(Options&)) {
+        Options options;
+        change(options);
+        return cli::Request(options);
+    };
+    const struct {
+        QStringList arguments;
+        cli::Request expected;
+    } cases[] = {
+        {{}, Options()},
+        // Anything that does not start with "--" is a picture, "-" and "-x" too.
+        {{"a.jpg", "-", "-x", "フォルダー"}, parsed([](Options& o) {
+             o.images = {"a.jpg", "-", "-x", "フォルダー"};
+         })},
+        // Every option, its value in the next argument or after "=".
+        {{"--defaults", "--set", "gyousuu=3", "--set=retsusuu=1", "--template", "t.docx", "--output-dir=out",
+          "--preview-dir", "pages", "--jobs", "4", "--volume-limit-mb=2", "a.jpg", "b"},
+         parsed([](Options& o) {
+             o.defaults = true;
+             o.sets = {{"gyousuu", "3"}, {"retsusuu", "1"}};
+             o.template_path = "t.docx";
+             o.output_dir = "out";
+             o.preview_dir = "pages";
+             o.jobs = 4;
+             o.volume_limit_bytes = 2000000;
+             o.images = {"a.jpg", "b"};
+         })},
+        // --set splits at its first "="; the value may hold more or be empty.
+        {{"--set", "page_title=a=b", "--set=output_name="}, parsed([](Options& o) {
+             o.sets = {{"page_title", "a=b"}, {"output_name", ""}};
+         })},
+        // An empty value after "=" is a value; the next argument is the value whatever it looks like.
+        {{"--output-dir=", "--template", "--version", "--preview-dir", "-"}, parsed([](Options& o) {
+             o.template_path = "--version";
+             o.preview_dir = "-";
+         })},
+        // Given twice, the later value counts.
+        {{"--jobs", "2", "--jobs=3", "--output-dir", "x", "--output-dir", "y"}, parsed([](Options& o) {
+             o.output_dir = "y";
+             o.jobs = 3;
+         })},
+        // Numbers as the settings read them: the bounds, white space, a sign, full-width digits.
+        {{"--jobs", "1"}, parsed([](Options& o) { o.jobs = 1; })},
+        {{"--jobs", "256"}, parsed([](Options& o) { o.jobs = 256; })},
+        {{"--jobs", " +07 "}, parsed([](Options& o) { o.jobs = 7; })},
+        {{"--jobs", "１２"}, parsed([](Options& o) { o.jobs = 12; })},
+        {{"--volume-limit-mb", "1"}, parsed([](Options& o) { o.volume_limit_bytes = 1000000; })},
+        {{"--volume-limit-mb", "100000"}, parsed([](Options& o) { o.volume_limit_bytes = 100000LL * 1000000; })},
+        // After "--" every argument is a picture.
+        {{"--defaults", "--", "--jobs", "--", "--help", "--version"}, parsed([](Options& o) {
+             o.defaults = true;
+             o.images = {"--jobs", "--", "--help", "--version"};
+         })},
+        // --help and --version answer where they stand, whatever follows.
+        {{"--help"}, Help()},
+        {{"--help=x"}, Help()},
+        {{"a.jpg", "--jobs", "2", "--help", "--bogus"}, Help()},
+        {{"--version"}, Version()},
+        {{"--jobs=2", "--version", "--jobs=0"}, Version()},
+        {{"--version", "--help"}, Version()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(cli::parse_arguments(c.arguments), c.expected);
+    }
+}
+
+// Options are named in full, values are there and numbers are in bounds; the
+// first refusal is the one reported.
+TEST(CliArguments, RefusedArgumentsGiveTheUsageMessage)
+{
+    const QString jobs = QStringLiteral("--jobs には 1 から 256 までの整数を指定してください（「%1」）。");
+    const QString limit =
+        QStringLiteral("--volume-limit-mb には 1 から 100000 までの整数を指定してください（「%1」）。");
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        // No abbreviations, no longer names, no other case.
+        {{"--preview-directory", "pages", "a.jpg"}, "不明なオプションです: --preview-directory"},
+        {{"--preview-directory=pages", "a.jpg"}, "不明なオプションです: --preview-directory"},
+        {{"--preview", "pages"}, "不明なオプションです: --preview"},
+        {{"--jobsx=2"}, "不明なオプションです: --jobsx"},
+        {{"--Jobs", "2"}, "不明なオプションです: --Jobs"},
+        {{"---jobs", "2"}, "不明なオプションです: ---jobs"},
+        {{"--defaultsx"}, "不明なオプションです: --defaultsx"},
+        {{"--=x"}, "不明なオプションです: --"},
+        {{"--version=1"}, "不明なオプションです: --version"},
+        {{"--bogus", "--help"}, "不明なオプションです: --bogus"},
+        {{"--bogus", "--version"}, "不明なオプションです: --bogus"},
+        // Options without their value.
+        {{"--defaults="}, "--defaults に値は付けられません。"},
+        {{"--set"}, "--set には値が必要です。"},
+        {{"a.jpg", "--output-dir"}, "--output-dir には値が必要です。"},
+        {{"a.jpg", "--preview-dir"}, "--preview-dir には値が必要です。"},
+        {{"--set", "=x"}, "--set には NAME=VALUE の形で指定してください（「=x」）。"},
+        {{"--set="}, "--set には NAME=VALUE の形で指定してください（「」）。"},
+        // Numbers that are not whole numbers or out of bounds.
+        {{"--jobs="}, jobs.arg("")},
+        {{"--jobs", "0"}, jobs.arg("0")},
+        {{"--jobs", "-1"}, jobs.arg("-1")},
+        {{"--jobs", "257"}, jobs.arg("257")},
+        {{"--jobs", "２５７"}, jobs.arg("２５７")},
+        {{"--jobs", "99999999999999999999999"}, jobs.arg("99999999999999999999999")},
+        {{"--jobs", "2.0"}, jobs.arg("2.0")},
+        {{"--jobs", "0x10"}, jobs.arg("0x10")},
+        {{"--jobs", "1e2"}, jobs.arg("1e2")},
+        {{"--jobs", "4 threads"}, jobs.arg("4 threads")},
+        {{"--volume-limit-mb", "0"}, limit.arg("0")},
+        {{"--volume-limit-mb", "100001"}, limit.arg("100001")},
+        {{"--volume-limit-mb", "-500"}, limit.arg("-500")},
+        {{"--volume-limit-mb", "9223372036854775808"}, limit.arg("9223372036854775808")},
+        {{"--volume-limit-mb", "500MB"}, limit.arg("500MB")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(cli::parse_arguments(c.arguments), cli::Request(cli::UsageError{c.message}));
+    }
+}
+
+// What the tool prints and returns when the arguments end it before a run.
+TEST_F(Cli, AnswersAndRefusalsBeforeARun)
+{
+    const QString pages = out_.filePath(QStringLiteral("pages"));
+    const QString usage_hint = QStringLiteral("\n詳しくは 'zumoreka-cli --help' を参照してください。\n");
+    const QString none = out_.filePath(QStringLiteral("none.docx"));
+    const struct {
+        QStringList arguments;
+        int status;
+        QString out;
+        QString err;
+    } cases[] = {
+        {{"--help"}, 0, cli::usage(), ""},
+        {{camera("Canon_40D.jpg"), "--help", "--bogus"}, 0, cli::usage(), ""},
+        {{"--version"}, 0, QString::fromStdString(version_text("zumoreka-cli")), ""},
+        {{"--jobs=2", "--version", "--jobs=0"}, 0, QString::fromStdString(version_text("zumoreka-cli")), ""},
+        {{"--preview-directory", pages, camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: 不明なオプションです: --preview-directory" + usage_hint},
+        {{"--preview-dirx=" + pages, camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: 不明なオプションです: --preview-dirx" + usage_hint},
+        {{"--bogus", "--version"}, 64, "", "zumoreka-cli: 不明なオプションです: --bogus" + usage_hint},
+        {{"--jobs", "1.5", "--preview-dir", pages, camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: --jobs には 1 から 256 までの整数を指定してください（「1.5」）。" + usage_hint},
+        {{"--preview-dir"}, 64, "", "zumoreka-cli: --preview-dir には値が必要です。" + usage_hint},
+        // After "--", "--help" is a picture's name: the run starts and stops at the missing template.
+        {{"--defaults", "--template", none, "--", "--help"},
+         1,
+         "",
+         "生成に必要なファイル「template.docx」が見つかりません。\n"},
+        // A full-width number is a number, as in the settings.
+        {{"--defaults", "--jobs", "２", "--template", none, camera("Canon_40D.jpg")},
+         1,
+         "",
+         "生成に必要なファイル「template.docx」が見つかりません。\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(files_below(out_.path()), QStringList());
     }
 }
 
