@@ -11,6 +11,7 @@
 #include "docx/document.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
+#include "tests/support/recording_ui.h"
 
 using namespace test_support;
 
@@ -19,13 +20,6 @@ namespace {
 const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
 
 const QString TEMPLATE = QStringLiteral(BINARY_DIR "/template.docx");
-
-class Silent : public GenerationUi {
-public:
-    void show_error(const QString& title, const QString& text) override { boxes << title + u'|' + text; }
-    void show_info(const QString& title, const QString& text) override { boxes << title + u'|' + text; }
-    QStringList boxes;
-};
 
 struct RunResult {
     QString failure;
@@ -39,16 +33,13 @@ RunResult run_document(const QStringList& files, const SettingValues& values, co
     places.output_dir = output_dir;
     QString current;
     RunResult result;
-    struct Saving : Silent {
-        QString path;
-        void saved(const QString& p) override { path = p; }
-    } saving;
+    RecordingUi ui;
     try {
-        generate_docx(files, values, places, saving, current);
+        generate_docx(files, values, places, ui, current);
     } catch (const Failure& error) {
         result.failure = error.text();
     }
-    result.saved_path = saving.path;
+    result.saved_path = ui.saved_path();
     return result;
 }
 

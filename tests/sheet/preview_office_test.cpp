@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
 constexpr double MM_PER_POINT = 25.4 / 72;
 // The agreement asked of the preview, in mm.
 constexpr double TOLERANCE = 2.0;
-
-class SilentUi : public GenerationUi {
-public:
-    void show_error(const QString&, const QString& text) override { messages << text; }
-    void show_info(const QString&, const QString&) override {}
-    void saved(const QString& path) override { saved_path = path; }
-    QStringList messages;
-    QString saved_path;
-};
 
 QString run(const QString& program, const QStringList& arguments)
 {
@@ -97,9 +89,9 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     GenerationPlaces places;
     places.template_path = QStringLiteral(BINARY_DIR "/template.docx");
     places.output_dir = work.path();
-    SilentUi ui;
+    test_support::RecordingUi ui;
     QString current;
-    ASSERT_TRUE(generate_docx(files, values, places, ui, current)) << ui.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(generate_docx(files, values, places, ui, current)) << ui.box_report();
     const std::optional<PagesPlan> plan = plan_pages(places.template_path, files, values, Clock::system());
     ASSERT_TRUE(plan);
 
@@ -107,7 +99,7 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     QProcess convert;
     convert.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                            QStringLiteral("--outdir"), work.path(), ui.saved_path});
+                            QStringLiteral("--outdir"), work.path(), ui.saved_path()});
     ASSERT_TRUE(convert.waitForFinished(600000));
     const QString pdf = work.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << convert.readAllStandardError().toStdString();
