@@ -1,8 +1,16 @@
-# zumoreka_add_test(NAME [OWN_MAIN] SOURCES src... LIBS lib... [TIMEOUT seconds]): one GoogleTest
-# executable, run through CTest. OWN_MAIN: the sources define main() (for instance to make a
-# QApplication first), so GoogleTest's main is not linked.
+# zumoreka_add_test(NAME [WIDGETS] SOURCES src... LIBS lib... [TIMEOUT seconds]): one GoogleTest
+# executable, run through CTest. Its main (tests/support/test_main.cpp) makes the one Qt application
+# object of the run first: a QGuiApplication, or a QApplication for WIDGETS.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+add_library(zumoreka_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+target_link_libraries(zumoreka_test_main PUBLIC project_options GTest::gtest Qt6::Gui)
+if(ZUMOREKA_GUI)
+  add_library(zumoreka_test_main_widgets STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_compile_definitions(zumoreka_test_main_widgets PRIVATE ZUMOREKA_TEST_WIDGETS)
+  target_link_libraries(zumoreka_test_main_widgets PUBLIC project_options GTest::gtest Qt6::Widgets)
+endif()
 
 set(ZUMOREKA_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH "Shared test photos")
 set(ZUMOREKA_VALIDATE_DOCX "${PROJECT_SOURCE_DIR}/../shared/ooxml/validate-docx" CACHE FILEPATH
@@ -14,12 +22,14 @@ set(ZUMOREKA_TEST_PATH_PREFIX "" CACHE STRING "Put before the host paths compile
 set(_zumoreka_p "${ZUMOREKA_TEST_PATH_PREFIX}")
 
 function(zumoreka_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gmock ${ARG_LIBS})
-  if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE zumoreka_test_main_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE zumoreka_test_main)
   endif()
   target_compile_definitions(${name} PRIVATE
     TESTDATA_DIR="${_zumoreka_p}${ZUMOREKA_TESTDATA_DIR}"

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -243,16 +242,4 @@ TEST(PagePreview, PicturesLieWhereThePlanSays)
     EXPECT_GT(rects.pictures[1].x(), rects.pictures[0].right());
     EXPECT_GT(rects.pictures[2].y(), rects.pictures[0].bottom());
     EXPECT_NEAR(rects.pictures[2].x(), rects.pictures[0].x(), 0.01);
-}
-
-int main(int argc, char** argv)
-{
-    // Pages are drawn with fonts, which need the GUI side of Qt; no display needed.
-#ifndef _WIN32 // Windows has its own platform always; offscreen is not deployed there
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

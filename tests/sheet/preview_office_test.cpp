@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QProcess>
@@ -161,15 +160,4 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     }
     RecordProperty("worst_offset_mm", QString::number(worst, 'f', 2).toStdString());
     std::printf("worst offset against LibreOffice: %.2f mm\n", worst);
-}
-
-int main(int argc, char** argv)
-{
-#ifndef _WIN32 // Windows has its own platform always; offscreen is not deployed there
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
