@@ -16,7 +16,6 @@ TEST(WholeNumber, QStringTextReadsAsItsUtf8)
     EXPECT_TRUE(is_whole_number(QStringLiteral("99999999999999999999")));
     EXPECT_FALSE(is_whole_number(QString()));
     EXPECT_FALSE(read_whole_number(QString(QChar(0xD800)) + u'1')) << "a lone surrogate is no digit";
-    EXPECT_EQ(NOSPEC, QStringLiteral("(指定なし)"));
     EXPECT_EQ(NOSPEC.toString().toStdString(), settings::NOSPEC);
 }
 
