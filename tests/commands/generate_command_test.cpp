@@ -1,6 +1,7 @@
 #include "commands/generate_command.h"
 
 #include "base/errors.h"
+#include "tests/support/recording_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-class RecordingUi final : public GenerationUi {
-public:
-    std::vector<std::string> boxes;
-
-    void show_error(const QString& title, const QString& text) override
-    {
-        boxes.push_back("error | " + title.toStdString() + " | " + text.toStdString());
-    }
-    void show_info(const QString& title, const QString& text) override
-    {
-        boxes.push_back("info | " + title.toStdString() + " | " + text.toStdString());
-    }
-};
-
-} // namespace
+using test_support::RecordingUi;
 
 // What the command-line tool sees of one command: the outcome of each way a
 // run can end, and the boxes on the way.
@@ -82,7 +67,7 @@ TEST(GenerateCommand, OutcomeOfEachWayARunEnds)
                                     return c.generation(current);
                                 });
         EXPECT_EQ(command.check_and_run(files), c.outcome);
-        EXPECT_EQ(ui.boxes, c.boxes);
+        EXPECT_EQ(ui.box_lines(), c.boxes);
         EXPECT_EQ(calls, c.calls);
         if (calls > 0) {
             EXPECT_EQ(received, files);

@@ -5,20 +5,9 @@
 
 #include "generate/generate.h"
 #include "tests/support/package_helpers.h"
+#include "tests/support/recording_ui.h"
 
 using namespace test_support;
-
-namespace {
-
-class BoxesUi : public GenerationUi {
-public:
-    void show_error(const QString& title, const QString& text) override { boxes.emplace_back(title, text); }
-    void show_info(const QString& title, const QString& text) override { boxes.emplace_back(title, text); }
-
-    std::vector<std::pair<QString, QString>> boxes;
-};
-
-} // namespace
 
 // A template part whose stored CRC-32 is wrong would be carried into the
 // document as it is: such a template is one that cannot be opened.
@@ -53,14 +42,14 @@ TEST(DamagedTemplate, IsATemplateThatCannotBeOpened)
         file.write(damaged ? with_wrong_crc(built_template(), QStringLiteral("word/styles.xml")) : built_template());
         file.close();
 
-        BoxesUi ui;
+        RecordingUi ui;
         QString current_filename;
         const bool made = generate_docx(files, values, places, ui, current_filename);
         EXPECT_EQ(made, !damaged);
         EXPECT_EQ(files_below(places.output_dir).size(), damaged ? 0 : 1);
-        ASSERT_EQ(ui.boxes.size(), 1u);
+        ASSERT_EQ(ui.boxes().size(), 1u);
         if (damaged) {
-            EXPECT_EQ(ui.boxes.front(),
+            EXPECT_EQ(ui.boxes().front(),
                       std::pair(QStringLiteral("ERROR"),
                                 QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。")));
         }

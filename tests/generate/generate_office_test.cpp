@@ -10,17 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
-
-class SilentUi : public GenerationUi {
-public:
-    void show_error(const QString&, const QString& text) override { messages << text; }
-    void show_info(const QString&, const QString&) override {}
-    void saved(const QString& path) override { saved_path = path; }
-    QStringList messages;
-    QString saved_path;
-};
 
 int pdf_pages(const QString& pdfinfo, const QString& pdf)
 {
@@ -83,11 +75,10 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
         GenerationPlaces places;
         places.template_path = QStringLiteral(BINARY_DIR "/template.docx");
         places.output_dir = out.path();
-        SilentUi ui;
+        test_support::RecordingUi ui;
         QString current_filename;
-        ASSERT_TRUE(generate_docx(c.files, values, places, ui, current_filename))
-            << ui.messages.join(u' ').toStdString();
-        documents << ui.saved_path;
+        ASSERT_TRUE(generate_docx(c.files, values, places, ui, current_filename)) << ui.box_report();
+        documents << ui.saved_path();
     }
 
     QTemporaryDir profile;

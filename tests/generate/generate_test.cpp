@@ -22,6 +22,7 @@
 #include "pictures/image_prep.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
 
 using namespace test_support;
@@ -29,23 +30,6 @@ using namespace test_support;
 namespace {
 
 const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
-
-class RecordingUi : public GenerationUi {
-public:
-    void show_error(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
-    void show_info(const QString& title, const QString& text) override { boxes.push_back({title, text}); }
-    void progress(int done, int total) override { progress_calls.emplace_back(done, total); }
-    void saved(const QString& path) override
-    {
-        saved_path = path;
-        saved_paths << path;
-    }
-
-    std::vector<std::pair<QString, QString>> boxes;
-    std::vector<std::pair<int, int>> progress_calls;
-    QString saved_path;      // the last one
-    QStringList saved_paths; // every one, in order
-};
 
 struct Outcome {
     std::optional<bool> returned; // empty when the run threw
@@ -148,7 +132,7 @@ protected:
     pugi::xml_document saved_document(const Outcome& outcome)
     {
         EXPECT_EQ(outcome.returned, true) << outcome.failure.toStdString();
-        const auto entry = find_entry(read_zip(outcome.ui.saved_path), QStringLiteral("word/document.xml"));
+        const auto entry = find_entry(read_zip(outcome.ui.saved_path()), QStringLiteral("word/document.xml"));
         return parse_xml(entry ? entry->content : QByteArray());
     }
 
@@ -187,17 +171,17 @@ TEST_F(Generate, FivePicturesTwoByTwoWithHeadingsAndCaptions)
                             camera("kodak-dc210.jpg"), camera("Nikon_D70.jpg")};
     const Outcome outcome = run(files, builtin_values());
     const pugi::xml_document main = saved_document(outcome);
-    expect_valid(outcome.ui.saved_path);
+    expect_valid(outcome.ui.saved_path());
 
     EXPECT_EQ(describe_body(main),
               (std::vector<std::string>{"p:写真一覧(1)", "tbl:2", "break", "p:写真一覧(2)", "tbl:1", "w:sectPr"}));
     // The file takes its date from the last picture (Nikon_D70: 2008:03:15 09:52:01).
-    EXPECT_EQ(outcome.ui.saved_path, out_.filePath(QStringLiteral("写真一覧-2008.03.15.docx")));
-    EXPECT_EQ(outcome.ui.boxes,
+    EXPECT_EQ(outcome.ui.saved_path(), out_.filePath(QStringLiteral("写真一覧-2008.03.15.docx")));
+    EXPECT_EQ(outcome.ui.boxes(),
               (std::vector<std::pair<QString, QString>>{
                   {QStringLiteral("ズモレカ"),
                    QStringLiteral("デスクトップにファイル「写真一覧-2008.03.15.docx」の保存に成功しました。")}}));
-    EXPECT_EQ(outcome.ui.progress_calls,
+    EXPECT_EQ(outcome.ui.progress_calls(),
               (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     EXPECT_EQ(outcome.current_filename, files.back());
 
@@ -316,7 +300,7 @@ TEST_F(Generate, TheSamePathTwiceGivesTwoCellsWithThePicture)
     const QStringList files{camera("Canon_40D.jpg"), camera("Canon_40D.jpg")};
     const Outcome outcome = run(files, builtin_values());
     const pugi::xml_document main = saved_document(outcome);
-    expect_valid(outcome.ui.saved_path);
+    expect_valid(outcome.ui.saved_path());
     EXPECT_EQ(describe_body(main), (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
     const auto pictures = main.select_nodes("//w:tc//wp:inline");
     ASSERT_EQ(pictures.size(), 2u);
@@ -378,7 +362,7 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
     for (const QStringList& files : {QStringList(), QStringList{camera("Canon_40D.jpg")}}) {
         const Outcome outcome = run(files, builtin_values(), where);
         EXPECT_EQ(outcome.returned, false);
-        EXPECT_EQ(outcome.ui.boxes, std::vector{box});
+        EXPECT_EQ(outcome.ui.boxes(), std::vector{box});
         EXPECT_TRUE(outcome.current_filename.isEmpty());
     }
     QFile broken(root.filePath(QStringLiteral("exe/template.docx")));
@@ -387,7 +371,7 @@ TEST_F(Generate, TemplateLookupAndMissingTemplate)
     broken.close();
     const Outcome outcome = run({camera("Canon_40D.jpg")}, builtin_values(), where);
     EXPECT_EQ(outcome.returned, false);
-    EXPECT_EQ(outcome.ui.boxes, std::vector{box});
+    EXPECT_EQ(outcome.ui.boxes(), std::vector{box});
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
 }
 
@@ -397,7 +381,7 @@ TEST_F(Generate, EmptyListFailsAfterTheTemplateIsSetUp)
     EXPECT_FALSE(empty.returned.has_value());
     EXPECT_TRUE(empty.zumoreka_error);
     EXPECT_EQ(empty.failure, QStringLiteral("画像ファイルリストが空です。"));
-    EXPECT_TRUE(empty.ui.boxes.empty());
+    EXPECT_TRUE(empty.ui.boxes().empty());
 
     // A broken rows setting is reported first: the layout comes before the check.
     SettingValues values = builtin_values();
@@ -420,7 +404,7 @@ TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
     old.write("older");
     old.close();
     const Outcome replaced = run({camera("Canon_40D.jpg")}, values);
-    EXPECT_EQ(replaced.ui.saved_path, target);
+    EXPECT_EQ(replaced.ui.saved_path(), target);
     EXPECT_EQ(describe_body(saved_document(replaced)),
               (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
 
@@ -433,7 +417,7 @@ TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
     EXPECT_TRUE(outcome.zumoreka_error);
     EXPECT_EQ(outcome.failure,
               QStringLiteral("ファイル「") + target + QStringLiteral("」はロックされていたため、保存に失敗しました。"));
-    EXPECT_TRUE(outcome.ui.boxes.empty());
+    EXPECT_TRUE(outcome.ui.boxes().empty());
     EXPECT_EQ(files_below(out_.path()), QStringList{QStringLiteral("sheet.docx/keep")});
 
     // A folder that does not exist.
@@ -460,7 +444,7 @@ TEST_F(Generate, DesktopFolderComesFromUserProfile)
                                       {profile + u'/', profile + QStringLiteral("/Desktop/sheet.docx")}}) {
         qputenv("USERPROFILE", value.toLocal8Bit());
         const Outcome outcome = run({camera("Canon_40D.jpg")}, values, where);
-        EXPECT_EQ(outcome.ui.saved_path, path);
+        EXPECT_EQ(outcome.ui.saved_path(), path);
         EXPECT_TRUE(QFile::remove(out_.filePath(QStringLiteral("profile/Desktop/sheet.docx"))));
     }
     qputenv("USERPROFILE", (out_.filePath(QStringLiteral("nobody")) + u'\\').toLocal8Bit());
@@ -512,11 +496,11 @@ TEST_F(Generate, TemplateContentGoesHeadersAndFootersStay)
     where.template_path = template_path;
     const Outcome outcome = run({camera("Canon_40D.jpg")}, builtin_values(), where);
     const pugi::xml_document main = saved_document(outcome);
-    expect_valid(outcome.ui.saved_path);
+    expect_valid(outcome.ui.saved_path());
     EXPECT_EQ(describe_body(main), (std::vector<std::string>{"p:写真一覧(1)", "tbl:1", "w:sectPr"}));
     EXPECT_EQ(attribute(main, "//w:sectPr/w:headerReference/@r:id"), "rId9");
     EXPECT_EQ(attribute(main, "//w:sectPr/w:footerReference/@r:id"), "rId4");
-    const auto saved = read_zip(outcome.ui.saved_path);
+    const auto saved = read_zip(outcome.ui.saved_path());
     // Both parts are carried over as the template holds them.
     const auto saved_header = find_entry(saved, QStringLiteral("word/header1.xml"));
     const auto saved_footer = find_entry(saved, QStringLiteral("word/footer1.xml"));
@@ -683,7 +667,7 @@ TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
             continue;
         }
         const pugi::xml_document main = saved_document(outcome);
-        expect_valid(outcome.ui.saved_path);
+        expect_valid(outcome.ui.saved_path());
         for (const char* xpath : {"/w:document/w:body/w:p[1]/w:r/w:rPr", "(//w:tc)[1]/w:p[2]/w:r/w:rPr"}) {
             const pugi::xml_node properties = main.select_node(xpath).node();
             EXPECT_EQ(attribute(properties, "w:rFonts/@w:hAnsi"), c.font);
@@ -753,7 +737,7 @@ TEST_F(Generate, PageSetUpFontsAndHeadingAlignment)
         values.output_name = QString::fromUtf8(c.what);
         const Outcome outcome = run({camera("Canon_40D.jpg")}, values);
         const pugi::xml_document main = saved_document(outcome);
-        expect_valid(outcome.ui.saved_path);
+        expect_valid(outcome.ui.saved_path());
         EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:w"), c.width);
         EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:h"), c.height);
         EXPECT_EQ(attribute(main, "//w:sectPr/w:pgSz/@w:orient"), c.orient);
@@ -862,7 +846,7 @@ TEST_F(Generate, EveryAcceptedExtensionInEitherCaseGivesItsPicture)
             EXPECT_EQ(attribute(main, "//wp:inline/wp:docPr/@descr"), "picture" + extension.toStdString());
 
             // The drawing's picture is a media part in the copy's format.
-            const std::vector<ZipEntry> package = read_zip(outcome.ui.saved_path);
+            const std::vector<ZipEntry> package = read_zip(outcome.ui.saved_path());
             const std::string id = attribute(main, "//a:blip/@r:embed");
             const auto rels = find_entry(package, QStringLiteral("word/_rels/document.xml.rels"));
             ASSERT_TRUE(rels.has_value());
@@ -986,7 +970,7 @@ TEST_F(Generate, TimeOfEachDatetimeType)
         const pugi::xml_document main = saved_document(outcome);
         const QString caption = QString::fromStdString(text_of(main.select_node("(//w:tc)[1]/w:p[2]").node()));
         EXPECT_EQ(caption, c.time.toString(QStringLiteral("yyyy-MM-dd HH-mm.")) + QFileInfo(c.picture).suffix());
-        EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(),
+        EXPECT_EQ(QFileInfo(outcome.ui.saved_path()).fileName(),
                   c.time.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".docx"));
     }
 }
@@ -1015,7 +999,7 @@ TEST_F(Generate, GenerationTimeIsTakenForEachPicture)
     for (const pugi::xpath_node& cell : main.select_nodes("//w:tc[w:p[2]]"))
         captions.push_back(text_of(cell.node().select_node("w:p[2]").node()));
     EXPECT_EQ(captions, (std::vector<std::string>{"00-00.jpg", "00-01.jpg", "00-02.jpg"}));
-    EXPECT_EQ(QFileInfo(outcome.ui.saved_path).fileName(), QStringLiteral("0002.docx")) << "the last picture's time";
+    EXPECT_EQ(QFileInfo(outcome.ui.saved_path()).fileName(), QStringLiteral("0002.docx")) << "the last picture's time";
 }
 
 TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
@@ -1057,8 +1041,8 @@ TEST_F(Generate, FailureOfAPictureEndsTheRunAndLeavesNothing)
         EXPECT_EQ(outcome.failure,
                   QStringLiteral("「") + QFileInfo(bad).fileName() + QStringLiteral("」（3 枚目）: ") + library_text);
         EXPECT_EQ(outcome.current_filename, bad);
-        EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
-        EXPECT_TRUE(outcome.ui.boxes.empty());
+        EXPECT_EQ(outcome.ui.progress_calls(), (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
+        EXPECT_TRUE(outcome.ui.boxes().empty());
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
 }
@@ -1103,11 +1087,11 @@ TEST_F(Generate, TheDocumentIsTheSameWhateverTheNumberOfThreads)
         control_.jobs = jobs;
         const Outcome outcome = run(files, builtin_values());
         ASSERT_EQ(outcome.returned, true) << outcome.failure.toStdString();
-        EXPECT_EQ(outcome.ui.progress_calls.size(), std::size_t(files.size() + 1));
-        for (std::size_t i = 0; i < outcome.ui.progress_calls.size(); ++i)
-            EXPECT_EQ(outcome.ui.progress_calls[i], std::make_pair(int(i), int(files.size())));
-        const std::map<QString, QByteArray> parts = document_and_media(outcome.ui.saved_path);
-        ASSERT_TRUE(QFile::remove(outcome.ui.saved_path));
+        EXPECT_EQ(outcome.ui.progress_calls().size(), std::size_t(files.size() + 1));
+        for (std::size_t i = 0; i < outcome.ui.progress_calls().size(); ++i)
+            EXPECT_EQ(outcome.ui.progress_calls()[i], std::make_pair(int(i), int(files.size())));
+        const std::map<QString, QByteArray> parts = document_and_media(outcome.ui.saved_path());
+        ASSERT_TRUE(QFile::remove(outcome.ui.saved_path()));
         EXPECT_EQ(parts.size(), std::size_t(files.size()) + 1);
         if (jobs == 1) {
             sequential = parts;
@@ -1153,7 +1137,7 @@ TEST_F(Generate, TheFirstFailedPictureInListOrderEndsTheRun)
         EXPECT_FALSE(outcome.returned.has_value());
         EXPECT_EQ(outcome.failure, QStringLiteral("「cut.jpg」（2 枚目）: ") + library_text);
         EXPECT_EQ(outcome.current_filename, cut);
-        EXPECT_EQ(outcome.ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}}));
+        EXPECT_EQ(outcome.ui.progress_calls(), (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}}));
     }
     EXPECT_TRUE(files_below(out_.path()).isEmpty());
 }
@@ -1193,10 +1177,10 @@ TEST_F(Generate, ACancelledRunWritesNothingAndLeavesNothingBehind)
         QString current;
         EXPECT_THROW(generate_docx(files, values, places(), ui, current, Clock::system(), control), Cancelled);
         // The second picture was written; the run stopped before the third.
-        EXPECT_EQ(ui.progress_calls, (std::vector<std::pair<int, int>>{{0, 12}, {1, 12}}));
+        EXPECT_EQ(ui.progress_calls(), (std::vector<std::pair<int, int>>{{0, 12}, {1, 12}}));
         EXPECT_EQ(current, files[1]);
-        EXPECT_TRUE(ui.boxes.empty());
-        EXPECT_TRUE(ui.saved_path.isEmpty());
+        EXPECT_TRUE(ui.boxes().empty());
+        EXPECT_TRUE(ui.saved_path().isEmpty());
         EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
         EXPECT_EQ(files_below(out_.path()), QStringList{QStringLiteral("一覧.docx")});
         QFile file(earlier);
@@ -1306,7 +1290,7 @@ TEST_F(Generate, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
     control_.volume_limit_bytes = 10'000'000;
     const Outcome whole = run(files, values);
     ASSERT_EQ(whole.returned, true) << whole.failure.toStdString();
-    EXPECT_EQ(whole.ui.saved_paths, QStringList{out_.filePath(QStringLiteral("sheet.docx"))});
+    EXPECT_EQ(whole.ui.saved_paths(), QStringList{out_.filePath(QStringLiteral("sheet.docx"))});
     const std::vector<std::string> whole_body = describe_body(saved_document(whole));
     ASSERT_EQ(whole_body, (std::vector<std::string>{"p:写真一覧(1)", "tbl:2", "break", "p:写真一覧(2)", "tbl:2",
                                                     "break", "p:写真一覧(3)", "tbl:1", "w:sectPr"}));
@@ -1315,9 +1299,9 @@ TEST_F(Generate, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
     EXPECT_EQ(whole_captions[4], "(5) p05.png");
     EXPECT_EQ(whole_captions[9], "(10) p10.png");
     const std::string page_width = attribute(saved_document(whole), "//w:sectPr/w:pgSz/@w:w");
-    const std::vector<QByteArray> whole_pictures = pictures_in_order(whole.ui.saved_path);
+    const std::vector<QByteArray> whole_pictures = pictures_in_order(whole.ui.saved_path());
     ASSERT_EQ(whole_pictures.size(), 10U);
-    ASSERT_TRUE(QFile::remove(whole.ui.saved_path));
+    ASSERT_TRUE(QFile::remove(whole.ui.saved_path()));
 
     // A page of four copies plans at about 218 kB, the template and the
     // package's own parts at about 71 kB: 600 kB takes two pages, 350 kB
@@ -1345,13 +1329,13 @@ TEST_F(Generate, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
         QStringList paths;
         for (const QString& name : names)
             paths << out_.filePath(name);
-        EXPECT_EQ(outcome.ui.saved_paths, paths);
-        EXPECT_EQ(outcome.ui.boxes,
+        EXPECT_EQ(outcome.ui.saved_paths(), paths);
+        EXPECT_EQ(outcome.ui.boxes(),
                   (std::vector<std::pair<QString, QString>>{
                       {QStringLiteral("ズモレカ"),
                        QStringLiteral("デスクトップにファイル「sheet (1).docx 〜 (%1).docx」の保存に成功しました。")
                            .arg(count)}}));
-        EXPECT_EQ(outcome.ui.progress_calls.size(), 11U);
+        EXPECT_EQ(outcome.ui.progress_calls().size(), 11U);
 
         // Each volume a whole document on the template, of whole pages, its
         // headings and captions numbered on from the volume before; put
@@ -1424,8 +1408,8 @@ TEST_F(Generate, AFailedOrCancelledRunInVolumesLeavesNoVolumeAndKeepsEarlierFile
         control_.jobs = jobs;
         const Outcome outcome = run(failing, values);
         EXPECT_EQ(outcome.failure, QStringLiteral("「corrupted.jpg」（6 枚目）: ") + library_text);
-        EXPECT_TRUE(outcome.ui.saved_paths.isEmpty());
-        EXPECT_TRUE(outcome.ui.boxes.empty());
+        EXPECT_TRUE(outcome.ui.saved_paths().isEmpty());
+        EXPECT_TRUE(outcome.ui.boxes().empty());
         expect_earlier_files({});
     }
 
@@ -1452,9 +1436,9 @@ TEST_F(Generate, AFailedOrCancelledRunInVolumesLeavesNoVolumeAndKeepsEarlierFile
         control.cancellation = &cancellation;
         QString current;
         EXPECT_THROW(generate_docx(files, values, places(), ui, current, Clock::system(), control), Cancelled);
-        EXPECT_EQ(ui.progress_calls.size(), 7U);
-        EXPECT_TRUE(ui.saved_paths.isEmpty());
-        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(ui.progress_calls().size(), 7U);
+        EXPECT_TRUE(ui.saved_paths().isEmpty());
+        EXPECT_TRUE(ui.boxes().empty());
         EXPECT_TRUE(QDir(temp_.path()).isEmpty()) << files_below(temp_.path()).join(u' ').toStdString();
         expect_earlier_files({});
     }
@@ -1468,6 +1452,6 @@ TEST_F(Generate, AFailedOrCancelledRunInVolumesLeavesNoVolumeAndKeepsEarlierFile
     EXPECT_TRUE(outcome.zumoreka_error);
     EXPECT_EQ(outcome.failure,
               QStringLiteral("ファイル「") + third + QStringLiteral("」はロックされていたため、保存に失敗しました。"));
-    EXPECT_TRUE(outcome.ui.saved_paths.isEmpty());
+    EXPECT_TRUE(outcome.ui.saved_paths().isEmpty());
     expect_earlier_files({QStringLiteral("sheet (3).docx/keep")});
 }

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "docx/document.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
+#include "tests/support/recording_ui.h"
 
 using namespace test_support;
 
@@ -21,13 +21,6 @@ namespace {
 const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
 
 const QString TEMPLATE = QStringLiteral(BINARY_DIR "/template.docx");
-
-class Silent : public GenerationUi {
-public:
-    void show_error(const QString& title, const QString& text) override { boxes << title + u'|' + text; }
-    void show_info(const QString& title, const QString& text) override { boxes << title + u'|' + text; }
-    QStringList boxes;
-};
 
 struct RunResult {
     QString failure;
@@ -41,16 +34,13 @@ RunResult run_document(const QStringList& files, const SettingValues& values, co
     places.output_dir = output_dir;
     QString current;
     RunResult result;
-    struct Saving : Silent {
-        QString path;
-        void saved(const QString& p) override { path = p; }
-    } saving;
+    RecordingUi ui;
     try {
-        generate_docx(files, values, places, saving, current);
+        generate_docx(files, values, places, ui, current);
     } catch (const Failure& error) {
         result.failure = error.text();
     }
-    result.saved_path = saving.path;
+    result.saved_path = ui.saved_path();
     return result;
 }
 
@@ -254,16 +244,4 @@ TEST(PagePreview, PicturesLieWhereThePlanSays)
     EXPECT_GT(rects.pictures[1].x(), rects.pictures[0].right());
     EXPECT_GT(rects.pictures[2].y(), rects.pictures[0].bottom());
     EXPECT_NEAR(rects.pictures[2].x(), rects.pictures[0].x(), 0.01);
-}
-
-int main(int argc, char** argv)
-{
-    // Pages are drawn with fonts, which need the GUI side of Qt; no display needed.
-#ifndef _WIN32 // Windows has its own platform always; offscreen is not deployed there
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

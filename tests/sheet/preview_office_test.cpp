@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QProcess>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "tests/support/recording_ui.h"
 
 namespace {
 
@@ -22,15 +22,6 @@ const QString NOSPEC_TEXT = QStringLiteral("(指定なし)");
 constexpr double MM_PER_POINT = 25.4 / 72;
 // The agreement asked of the preview, in mm.
 constexpr double TOLERANCE = 2.0;
-
-class SilentUi : public GenerationUi {
-public:
-    void show_error(const QString&, const QString& text) override { messages << text; }
-    void show_info(const QString&, const QString&) override {}
-    void saved(const QString& path) override { saved_path = path; }
-    QStringList messages;
-    QString saved_path;
-};
 
 QString run(const QString& program, const QStringList& arguments)
 {
@@ -99,9 +90,9 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     GenerationPlaces places;
     places.template_path = QStringLiteral(BINARY_DIR "/template.docx");
     places.output_dir = work.path();
-    SilentUi ui;
+    test_support::RecordingUi ui;
     QString current;
-    ASSERT_TRUE(generate_docx(files, values, places, ui, current)) << ui.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(generate_docx(files, values, places, ui, current)) << ui.box_report();
     const std::optional<PagesPlan> plan = plan_pages(places.template_path, files, values, Clock::system());
     ASSERT_TRUE(plan);
 
@@ -109,7 +100,7 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     QProcess convert;
     convert.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                            QStringLiteral("--outdir"), work.path(), ui.saved_path});
+                            QStringLiteral("--outdir"), work.path(), ui.saved_path()});
     ASSERT_TRUE(convert.waitForFinished(600000));
     const QString pdf = work.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << convert.readAllStandardError().toStdString();
@@ -171,15 +162,4 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     }
     RecordProperty("worst_offset_mm", QString::number(worst, 'f', 2).toStdString());
     std::printf("worst offset against LibreOffice: %.2f mm\n", worst);
-}
-
-int main(int argc, char** argv)
-{
-#ifndef _WIN32 // Windows has its own platform always; offscreen is not deployed there
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

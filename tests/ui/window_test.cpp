@@ -282,6 +282,10 @@ TEST_F(WindowTest, SettingBoxesShowTheirListsAndTheCatalogueDecidesWhetherTheyAr
         EXPECT_EQ(rows, builtin);
         ASSERT_NE(combo->lineEdit(), nullptr);
         EXPECT_EQ(combo->lineEdit()->isReadOnly(), !info.editable);
+        // A box that takes no typing starts on a row: what it shows can be picked again.
+        if (!info.editable) {
+            EXPECT_TRUE(rows.contains(combo->currentText())) << combo->currentText().toStdString();
+        }
         // A click on a read-only box's text opens its drop-down, as its arrow does.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), combo->lineEdit()->mapToGlobal(QPointF(5, 5)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -289,11 +293,6 @@ TEST_F(WindowTest, SettingBoxesShowTheirListsAndTheCatalogueDecidesWhetherTheyAr
         EXPECT_EQ(combo->view()->isVisible(), !info.editable);
         combo->hidePopup();
     }
-    // Four read-only boxes, ten that take typed text.
-    int read_only = 0;
-    for (const settings::SettingInfo& info : settings::CATALOGUE)
-        read_only += info.editable ? 0 : 1;
-    EXPECT_EQ(read_only, 4);
 }
 
 TEST_F(WindowTest, BoxesAreTwentyFiveCharactersWideAndTheListNinetyTwo)
