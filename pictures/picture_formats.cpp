@@ -72,6 +72,30 @@ constexpr PictureFormat FORMATS[] = {
     {u"WebP", {u".webp"}, is_webp, qt, "webp", jpeg, png, nullptr},
 };
 
+// The names of each copy format, in the order of CopyFormat: the extension a
+// copy is written with, and its name in the document's package (its media
+// part's extension and content type).
+struct CopyNames {
+    CopyFormat format;
+    QStringView extension;
+    QStringView package;
+};
+
+constexpr CopyNames COPY_NAMES[] = {
+    {jpeg, u".jpg", u"jpeg"}, {png, u".png", u"png"}, {gif, u".gif", u"gif"},
+    {tiff, u".tif", u"tiff"}, {bmp, u".bmp", u"bmp"},
+};
+
+constexpr bool names_in_enum_order()
+{
+    for (std::size_t i = 0; i < std::size(COPY_NAMES); ++i) {
+        if (std::size_t(COPY_NAMES[i].format) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(names_in_enum_order());
+
 } // namespace
 
 std::span<const PictureFormat> picture_formats()
@@ -168,36 +192,12 @@ std::optional<CopyFormat> copy_format_of(const QString& lower_extension, const Q
 
 QString copy_extension(CopyFormat format)
 {
-    switch (format) {
-    case CopyFormat::jpeg:
-        return QStringLiteral(".jpg");
-    case CopyFormat::png:
-        return QStringLiteral(".png");
-    case CopyFormat::gif:
-        return QStringLiteral(".gif");
-    case CopyFormat::tiff:
-        return QStringLiteral(".tif");
-    case CopyFormat::bmp:
-        return QStringLiteral(".bmp");
-    }
-    return {};
+    return COPY_NAMES[std::size_t(format)].extension.toString();
 }
 
 QString package_format(CopyFormat format)
 {
-    switch (format) {
-    case CopyFormat::jpeg:
-        return QStringLiteral("jpeg");
-    case CopyFormat::png:
-        return QStringLiteral("png");
-    case CopyFormat::gif:
-        return QStringLiteral("gif");
-    case CopyFormat::tiff:
-        return QStringLiteral("tiff");
-    case CopyFormat::bmp:
-        return QStringLiteral("bmp");
-    }
-    return {};
+    return COPY_NAMES[std::size_t(format)].package.toString();
 }
 
 std::optional<CopyFormat> document_format(const QByteArray& head)
