@@ -72,9 +72,10 @@ Table Document::append_table(int columns, long long column_twips)
     set_attribute(width, impl_->wn("type"), std::string("dxa"));
     set_attribute(properties.append_child(impl_->wn("jc").c_str()), impl_->wn("val"), std::string("center"));
     set_attribute(properties.append_child(impl_->wn("tblLayout").c_str()), impl_->wn("type"), std::string("fixed"));
-    // No side margins in the cells: a picture fitted to the column's width stays inside it.
+    // No margins in the cells: a picture fitted to the column's width stays
+    // inside it, and a row is as tall as the layout planned it.
     pugi::xml_node margins = properties.append_child(impl_->wn("tblCellMar").c_str());
-    for (const char* side : {"left", "right"}) {
+    for (const char* side : {"top", "left", "bottom", "right"}) {
         pugi::xml_node margin = margins.append_child(qualified(w, side).c_str());
         set_attribute(margin, impl_->wn("w"), 0);
         set_attribute(margin, impl_->wn("type"), std::string("dxa"));
@@ -92,6 +93,31 @@ void Paragraph::set_alignment(Alignment alignment)
     pugi::xml_node jc = ordered_child(properties, w, "jc", schema_order::PPR);
     const char* value = alignment == Alignment::left ? "left" : alignment == Alignment::right ? "right" : "center";
     set_attribute(jc, qualified(w, "val"), std::string(value));
+}
+
+void Paragraph::fix_height(const LineHeight& line, const QString& mark_font, long long mark_half_points)
+{
+    const std::string& w = impl().w;
+    const auto off = [&](pugi::xml_node element) { set_attribute(element, qualified(w, "val"), 0LL); };
+    pugi::xml_node properties = first_child(node(), qualified(w, "pPr"));
+    off(ordered_child(properties, w, "snapToGrid", schema_order::PPR));
+    pugi::xml_node spacing = ordered_child(properties, w, "spacing", schema_order::PPR);
+    set_attribute(spacing, qualified(w, "before"), 0LL);
+    set_attribute(spacing, qualified(w, "beforeAutospacing"), 0LL);
+    set_attribute(spacing, qualified(w, "after"), 0LL);
+    set_attribute(spacing, qualified(w, "afterAutospacing"), 0LL);
+    const bool exact = line.rule == LineHeight::Rule::exact;
+    set_attribute(spacing, qualified(w, "line"), exact ? line.twips : 240);
+    set_attribute(spacing, qualified(w, "lineRule"), std::string(exact ? "exact" : "auto"));
+    off(ordered_child(properties, w, "contextualSpacing", schema_order::PPR));
+    pugi::xml_node mark = ordered_child(properties, w, "rPr", schema_order::PPR);
+    if (!mark_font.isEmpty()) {
+        pugi::xml_node fonts = ordered_child(mark, w, "rFonts", schema_order::RPR);
+        const std::string name = xml_text(mark_font);
+        for (const char* slot : {"ascii", "hAnsi", "eastAsia"})
+            set_attribute(fonts, qualified(w, slot), name);
+    }
+    set_attribute(ordered_child(mark, w, "sz", schema_order::RPR), qualified(w, "val"), mark_half_points);
 }
 
 Run Paragraph::append_run()

@@ -54,6 +54,16 @@ struct SectionInfo {
     std::optional<double> bottom;
 };
 
+// How far the final section's headers and footers reach from the page's
+// edges, in twips: their distance from the edge and the height of their
+// paragraphs, tables and inline pictures (estimated from the sizes, spacing
+// and line rules their styles give them, without a line grid). Empty where
+// the section has no header or footer.
+struct MarginReach {
+    std::optional<double> header;
+    std::optional<double> footer;
+};
+
 enum class Alignment { left, center, right };
 
 // A picture stored in the package, ready to be placed by Run::add_picture.
@@ -87,6 +97,11 @@ public:
     SectionInfo section() const;
     // Writes w:pgSz w:w and w:h, and w:orient="landscape" when `landscape`.
     void set_page_size(long long width_twips, long long height_twips, bool landscape);
+    MarginReach margin_reach() const;
+    // Takes the type off the final section's w:docGrid: its lines no longer
+    // snap to a grid of lines or characters (LibreOffice snaps even the
+    // paragraphs that ask not to be), while the grid's other values stay.
+    void drop_line_grid();
 
     // Removes every block of the body but the final section properties.
     // Throws Error when the body has no final w:sectPr.
@@ -96,8 +111,8 @@ public:
     Paragraph append_paragraph();
     // A paragraph holding only a page break.
     Paragraph append_page_break();
-    // A table without rows: fixed layout, centred, no table style,
-    // `columns` grid columns of `column_twips` each.
+    // A table without rows: fixed layout, centred, no table style, no cell
+    // margins, `columns` grid columns of `column_twips` each.
     Table append_table(int columns, long long column_twips);
 
     // Takes the picture file at `path` into the package: the file is moved
@@ -161,11 +176,27 @@ public:
     void add_picture(const Picture& picture, long long cx, long long cy, const QString& description);
 };
 
+// How tall a paragraph's lines are.
+struct LineHeight {
+    enum class Rule {
+        single, // one line of its tallest content: never clips a picture
+        exact,  // exactly `twips`, whatever the text: for lines of text only
+    };
+    Rule rule = Rule::single;
+    long long twips = 0;
+};
+
 class Paragraph : public Element {
 public:
     using Element::Element;
 
     void set_alignment(Alignment alignment);
+    // Makes the paragraph as tall as its lines and nothing more, whatever the
+    // template's styles and defaults say: no space before or after (nor
+    // automatic or contextual), lines by `line`, no snapping to the
+    // section's line grid, and a paragraph mark of `mark_font` (none when
+    // empty) at `mark_half_points`, which sets the height of an empty last line.
+    void fix_height(const LineHeight& line, const QString& mark_font, long long mark_half_points);
     Run append_run();
 };
 

@@ -20,6 +20,11 @@
 // section, blocks.cpp builds the body, drawing.cpp places pictures.
 namespace docx {
 
+// A relationship target resolved against the folder of its source part.
+QString resolve_target(const QString& source_folder, const QString& target);
+// The folder of a part's name, with its final "/"; empty at the root.
+QString folder_of(const QString& part);
+
 struct Document::Impl {
     QByteArray package;
     std::unique_ptr<zip_io::SourceArchive> archive;

@@ -20,6 +20,19 @@ constexpr const char* REL_IMAGE = "http://schemas.openxmlformats.org/officeDocum
 constexpr const char* CT_DOCUMENT = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 constexpr const char* CT_TEMPLATE = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 
+QString rels_part_of(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString content_type_of(const QString& format)
+{
+    return QStringLiteral("image/") + format;
+}
+
+} // namespace
+
 // A relationship target resolved against the folder of its source part.
 QString resolve_target(const QString& source_folder, const QString& target)
 {
@@ -35,19 +48,6 @@ QString folder_of(const QString& part)
     const qsizetype slash = part.lastIndexOf(u'/');
     return slash < 0 ? QString() : part.left(slash + 1);
 }
-
-QString rels_part_of(const QString& part)
-{
-    const qsizetype slash = part.lastIndexOf(u'/');
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
-}
-
-QString content_type_of(const QString& format)
-{
-    return QStringLiteral("image/") + format;
-}
-
-} // namespace
 
 QString Document::Impl::new_relationship_id()
 {

@@ -111,4 +111,13 @@ void Document::set_page_size(long long width_twips, long long height_twips, bool
         set_attribute(size, impl_->wn("orient"), std::string("landscape"));
 }
 
+void Document::drop_line_grid()
+{
+    const std::string type = impl_->wn("type");
+    for (pugi::xml_node child : impl_->final_section().children()) {
+        if (local_name(child.name()) == "docGrid" && prefix_of(child.name()) == impl_->w)
+            child.remove_attribute(type.c_str());
+    }
+}
+
 } // namespace docx

@@ -66,6 +66,10 @@ template <typename Step> auto picture_turn(const QString& source, long long inde
 constexpr long long VOLUME_EXTRA_BYTES = 64 * 1024; // content types, relationships, section, zip directory
 constexpr long long PAGE_XML_BYTES = 2 * 1024;
 constexpr long long PICTURE_XML_BYTES = 4 * 1024;
+// The size of the paragraph mark and run beside a picture, in half-points:
+// one point, so that the line below the picture's baseline adds next to
+// nothing to the row.
+constexpr long long PICTURE_MARK_HALF_POINTS = 2;
 
 // The XML bytes a heading or caption costs at most: a UTF-16 unit is at most
 // three bytes of UTF-8 and an escaped character ("&amp;") five; the text is
@@ -112,6 +116,7 @@ private:
     void add_heading(long long page_number, const QDateTime& the_time);
     void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
+    void fix_text_height(docx::Paragraph& paragraph) const;
     void set_row_heights(docx::Table& table) const;
     QString output_folder();
     QString output_stem() const;
@@ -146,22 +151,14 @@ void Generation::take_font_defaults()
 
 void Generation::set_up_page()
 {
-    const auto section = [this] {
-        try {
-            return document_->section();
-        } catch (const docx::Error&) {
-            throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
-        }
-    };
-    const auto twips = [](const docx::SectionInfo& info) {
-        return SectionTwips{info.page_width, info.page_height, info.left, info.right, info.top, info.bottom};
-    };
-    const PageGeometry geometry = plan_page_geometry(twips(section()), values_);
+    const PageGeometry geometry = plan_page_geometry(section_twips(*document_), values_);
     document_->clear_body();
+    // The body is all ours, and its lines have the heights the layout gives them.
+    document_->drop_line_grid();
     if (geometry.write_size)
         document_->set_page_size(std::llround(geometry.width * docx::TWIPS_PER_MM),
                                  std::llround(geometry.height * docx::TWIPS_PER_MM), geometry.landscape);
-    layout_ = plan_sheet_layout(twips(section()), values_, the_font_size_);
+    layout_ = plan_sheet_layout(section_twips(*document_), values_, the_font_size_);
     volume_bytes_ = template_package_.size() + VOLUME_EXTRA_BYTES;
 }
 
@@ -172,9 +169,20 @@ void Generation::style_run(docx::Run& run) const
     run.set_size(std::llround(double(the_font_size_) * docx::HALF_POINTS_PER_MM));
 }
 
+// Lines of text exactly as tall as the font: the heading, the caption and
+// the page break take the heights the layout gives them, whatever the
+// template's spacing, line rule and grid.
+void Generation::fix_text_height(docx::Paragraph& paragraph) const
+{
+    const docx::LineHeight line{docx::LineHeight::Rule::exact,
+                                std::llround(double(the_font_size_) * docx::TWIPS_PER_MM)};
+    paragraph.fix_height(line, the_font_name_, std::llround(double(the_font_size_) * docx::HALF_POINTS_PER_MM));
+}
+
 void Generation::add_heading(long long page_number, const QDateTime& the_time)
 {
     docx::Paragraph heading = document_->append_paragraph();
+    fix_text_height(heading);
     const QString text = heading_text(values_, page_number, the_time);
     docx::Run run = heading.append_run();
     style_run(run);
@@ -199,6 +207,7 @@ void Generation::add_caption(docx::Cell& cell, const QString& source, long long 
 {
     const QString text = caption_text(values_, source, image_index, the_time, layout_);
     docx::Paragraph caption = cell.append_paragraph();
+    fix_text_height(caption);
     caption.set_alignment(docx::Alignment::center);
     docx::Run run = caption.append_run();
     style_run(run);
@@ -317,8 +326,10 @@ void Generation::walk()
                 // volume: a page is never split.
                 if (volume_bytes_ + bytes > control_.volume_limit_bytes)
                     start_volume();
-                else
-                    document_->append_page_break();
+                else {
+                    docx::Paragraph page_break = document_->append_page_break();
+                    fix_text_height(page_break);
+                }
             }
             volume_bytes_ += bytes;
         }
@@ -341,8 +352,12 @@ void Generation::walk()
         docx::Cell cell = row->cell(static_cast<int>(col_index));
         cell.set_vertical_center();
         docx::Paragraph first = cell.first_paragraph();
+        // A picture's line is as tall as the picture: single spacing and a
+        // paragraph mark too small to add to it (an exact height would clip).
+        first.fix_height({}, QString(), PICTURE_MARK_HALF_POINTS);
         first.set_alignment(docx::Alignment::center);
         docx::Run run = first.append_run();
+        run.set_size(PICTURE_MARK_HALF_POINTS);
 
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));

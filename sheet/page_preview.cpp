@@ -30,17 +30,6 @@ double emu_to_mm(long long emu)
     return double(emu) / double(docx::EMU_PER_MM);
 }
 
-SectionTwips section_twips(const docx::Document& document)
-{
-    docx::SectionInfo info;
-    try {
-        info = document.section();
-    } catch (const docx::Error&) {
-        throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
-    }
-    return SectionTwips{info.page_width, info.page_height, info.left, info.right, info.top, info.bottom};
-}
-
 // Runs `step` for picture `index`, `source`, naming the picture in a failure as a run does.
 template <typename Step> auto picture_step(const QString& source, long long index, Step step) -> decltype(step())
 {

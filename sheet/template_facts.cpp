@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "base/errors.h"
@@ -70,4 +71,26 @@ TemplateFont template_font(docx::Document& document, const SettingValues& values
         throw Failure(QStringLiteral("テンプレートの文字の大きさ（%1）が扱える範囲を超えています。").arg(*half_points));
     font.size = static_cast<long long>(mm);
     return font;
+}
+
+SectionTwips section_twips(const docx::Document& document)
+{
+    docx::SectionInfo info;
+    docx::MarginReach reach;
+    try {
+        info = document.section();
+        reach = document.margin_reach();
+    } catch (const docx::Error&) {
+        throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
+    }
+    // A header or footer taller than its margin moves the body's edge inwards.
+    const auto edge = [](std::optional<double> margin, std::optional<double> reach) {
+        return margin && reach ? std::optional<double>(std::max(*margin, *reach)) : margin;
+    };
+    return SectionTwips{info.page_width,
+                        info.page_height,
+                        info.left,
+                        info.right,
+                        edge(info.top, reach.header),
+                        edge(info.bottom, reach.footer)};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "docx/document.h"
+#include "sheet/page_plan.h"
 #include "sheet/setting_values.h"
 #include "sheet/template_location.h"
 
@@ -32,3 +33,9 @@ struct TemplateFont {
 // Throws Failure when the template has no body paragraph or no size to take,
 // or `font_size` is no whole number.
 TemplateFont template_font(docx::Document& document, const SettingValues& values);
+
+// The final section of `document` as the layout sees it: its page and
+// margins, where a header or footer that reaches past its margin moves the
+// top or bottom edge inwards. Throws Failure when the body has no final
+// section.
+SectionTwips section_twips(const docx::Document& document);

@@ -47,7 +47,7 @@ std::string describe_block(const pugi::xml_node& block)
     if (name == "w:tbl")
         return "tbl:" + std::to_string(block.select_nodes("w:tr").size());
     if (name == "w:p") {
-        if (block.select_nodes("*").size() == 1 && block.select_nodes("w:r/*").size() == 1 &&
+        if (block.select_nodes("w:r").size() == 1 && block.select_nodes("w:r/*").size() == 1 &&
             block.select_node("w:r/w:br[@w:type='page']"))
             return "break";
         std::string text;
@@ -77,6 +77,35 @@ std::string text_of(const pugi::xml_node& node)
 std::string attribute(const pugi::xml_node& root, const char* xpath)
 {
     return root.select_node(xpath).attribute().value();
+}
+
+std::vector<std::string> child_names(const pugi::xml_node& node)
+{
+    std::vector<std::string> names;
+    for (pugi::xml_node child : node.children())
+        names.emplace_back(child.name());
+    return names;
+}
+
+// A paragraph of text whose height the template cannot change: no spacing,
+// exact lines of `line` twips, no grid, and a mark of the font and size.
+void expect_text_height_fixed(const pugi::xml_node& paragraph, const char* font, const char* half_points,
+                              const char* line)
+{
+    const pugi::xml_node properties = paragraph.child("w:pPr");
+    const std::vector<std::string> names = child_names(properties);
+    const std::vector<std::string> fixed{"w:snapToGrid", "w:spacing", "w:contextualSpacing"};
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), fixed);
+    EXPECT_EQ(names.back(), "w:rPr");
+    EXPECT_EQ(attribute(properties, "w:snapToGrid/@w:val"), "0");
+    EXPECT_EQ(attribute(properties, "w:contextualSpacing/@w:val"), "0");
+    for (const char* zero : {"w:before", "w:beforeAutospacing", "w:after", "w:afterAutospacing"})
+        EXPECT_EQ(properties.child("w:spacing").attribute(zero).value(), std::string("0")) << zero;
+    EXPECT_EQ(attribute(properties, "w:spacing/@w:line"), line);
+    EXPECT_EQ(attribute(properties, "w:spacing/@w:lineRule"), "exact");
+    EXPECT_EQ(attribute(properties, "w:rPr/w:rFonts/@w:eastAsia"), font);
+    EXPECT_EQ(attribute(properties, "w:rPr/w:sz/@w:val"), half_points);
 }
 
 // A picture made here: `width` × `height` pixels in the format of `name`'s extension.
@@ -188,7 +217,7 @@ TEST_F(Generate, FivePicturesTwoByTwoWithHeadingsAndCaptions)
     // Headings: centred, ＭＳ 明朝 from the template's first paragraph, 3 mm (10.5 pt truncated) as 17 half-points.
     const pugi::xml_node heading = main.select_node("/w:document/w:body/w:p[1]").node();
     EXPECT_EQ(attribute(heading, "w:pPr/w:jc/@w:val"), "center");
-    EXPECT_EQ(heading.select_nodes("w:pPr/*").size(), 1u);
+    expect_text_height_fixed(heading, "ＭＳ 明朝", "17", "170");
     EXPECT_EQ(heading.select_nodes("w:r").size(), 1u);
     for (const char* slot : {"w:ascii", "w:hAnsi", "w:eastAsia"})
         EXPECT_EQ(heading.select_node("w:r/w:rPr/w:rFonts").node().attribute(slot).value(), std::string("ＭＳ 明朝"));
@@ -223,7 +252,21 @@ TEST_F(Generate, FivePicturesTwoByTwoWithHeadingsAndCaptions)
     EXPECT_EQ(attribute(first, "w:p[1]/w:r/w:drawing/wp:inline/wp:extent/@cy"), "2016000");
     EXPECT_EQ(attribute(first, "w:p[1]/w:r/w:drawing/wp:inline/wp:docPr/@descr"), "Canon_40D.jpg");
     EXPECT_EQ(attribute(first, "w:p[2]/w:pPr/w:jc/@w:val"), "center");
-    EXPECT_EQ(text_of(first.select_node("w:p[2]").node()), "(1) Canon_40D.jpg");
+    expect_text_height_fixed(first.select_node("w:p[2]").node(), "ＭＳ 明朝", "17", "170");
+    // The picture's line: single, unsnapped, with a one-point mark and run.
+    const pugi::xml_node picture = first.select_node("w:p[1]").node();
+    EXPECT_EQ(child_names(picture.child("w:pPr")),
+              (std::vector<std::string>{"w:snapToGrid", "w:spacing", "w:contextualSpacing", "w:jc", "w:rPr"}));
+    EXPECT_EQ(attribute(picture, "w:pPr/w:spacing/@w:line"), "240");
+    EXPECT_EQ(attribute(picture, "w:pPr/w:spacing/@w:lineRule"), "auto");
+    EXPECT_EQ(attribute(picture, "w:pPr/w:rPr/w:sz/@w:val"), "2");
+    EXPECT_EQ(attribute(picture, "w:r/w:rPr/w:sz/@w:val"), "2");
+    // The page break between the tables: one line of the font.
+    expect_text_height_fixed(main.select_node("/w:document/w:body/w:p[2]").node(), "ＭＳ 明朝", "17", "170");
+    // No cell margins, and no line grid in the document's section.
+    for (const char* side : {"top", "left", "bottom", "right"})
+        EXPECT_EQ(attribute(main, (std::string("(//w:tbl)[1]/w:tblPr/w:tblCellMar/w:") + side + "/@w:w").c_str()), "0");
+    EXPECT_FALSE(main.select_node("//w:sectPr/w:docGrid/@w:type"));
     EXPECT_STREQ(first.select_node("w:p[2]/w:r/*[last()]").node().name(), "w:br");
     EXPECT_EQ(attribute(first, "w:p[2]/w:r/w:rPr/w:sz/@w:val"), "17");
     EXPECT_EQ(text_of(main.select_node("(//w:tc)[5]/w:p[2]").node()), "(5) Nikon_D70.jpg");

@@ -1,0 +1,241 @@
+// Templates shaped like the blank documents people start from, and the pages
+// LibreOffice lays a generated document out on: one page per planned page,
+// whatever the template's spacing, line rule, grid, header and footer.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "generate/generate.h"
+#include "tests/support/generation_inputs.h"
+#include "tests/support/package_helpers.h"
+#include "tests/support/recording_ui.h"
+
+namespace {
+
+using test_support::put_part;
+using test_support::template_parts;
+
+const char* const STYLES_HEAD =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:docDefaults>)";
+
+// A template's styles: the document defaults (`run` inside w:rPr, `paragraph`
+// inside w:pPr), a "Normal" style that states the run's font again, and a
+// "Footer" and a "Header" style based on it.
+QByteArray styles(const char* run, const char* paragraph)
+{
+    return QByteArray(STYLES_HEAD) + "<w:rPrDefault><w:rPr>" + run + "</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>" +
+           paragraph +
+           "</w:pPr></w:pPrDefault></w:docDefaults>"
+           R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:rPr>)" +
+           run +
+           "</w:rPr></w:style>"
+           R"(<w:style w:type="paragraph" w:styleId="Footer"><w:name w:val="footer"/><w:basedOn w:val="Normal"/></w:style>)"
+           R"(<w:style w:type="paragraph" w:styleId="Header"><w:name w:val="header"/><w:basedOn w:val="Normal"/></w:style>)"
+           "</w:styles>";
+}
+
+QByteArray document(const char* section)
+{
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                      R"(<w:body><w:p/><w:sectPr>)") +
+           section + "</w:sectPr></w:body></w:document>";
+}
+
+QByteArray footer(const char* paragraph_properties)
+{
+    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      R"(<w:ftr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:pPr>)"
+                      R"(<w:pStyle w:val="Footer"/>)") +
+           paragraph_properties +
+           R"(<w:jc w:val="center"/></w:pPr><w:fldSimple w:instr=" PAGE "><w:r><w:t>1</w:t>)"
+           "</w:r></w:fldSimple></w:p></w:ftr>";
+}
+
+struct Shape {
+    const char* name;
+    QByteArray styles;
+    QByteArray document;
+    QByteArray footer; // empty: the built template's footer
+};
+
+const QByteArray JA_RUN = R"(<w:rFonts w:ascii="游明朝" w:eastAsia="游明朝" w:hAnsi="游明朝"/><w:kern w:val="2"/>)"
+                          R"(<w:sz w:val="21"/><w:szCs w:val="24"/><w:lang w:val="en-US" w:eastAsia="ja-JP"/>)";
+
+std::vector<Shape> shapes()
+{
+    const char* footer_ref = R"(<w:footerReference w:type="default" r:id="rId4"/>)";
+    return {
+        {"project", {}, {}, {}},
+        // Word's Japanese blank document: 游明朝 10.5 pt, margins 35/30/30/30 mm, a grid of 18 pt lines.
+        {"word_ja",
+         styles(JA_RUN, R"(<w:widowControl w:val="0"/><w:jc w:val="both"/>)"),
+         document((std::string(footer_ref) +
+                   R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1985" w:right="1701" w:bottom="1701" )"
+                   R"(w:left="1701" w:header="851" w:footer="992" w:gutter="0"/><w:cols w:space="425"/>)"
+                   R"(<w:docGrid w:type="lines" w:linePitch="360"/>)")
+                      .c_str()),
+         {}},
+        // Word's English blank document: Calibri 11 pt, 8 pt after, 1.08 lines, Letter, 1 inch.
+        {"word_en",
+         styles(R"(<w:rFonts w:ascii="Calibri" w:eastAsia="Calibri" w:hAnsi="Calibri"/><w:sz w:val="22"/>)",
+                R"(<w:spacing w:after="160" w:line="259" w:lineRule="auto"/>)"),
+         document((std::string(footer_ref) +
+                   R"(<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" )"
+                   R"(w:left="1440" w:header="720" w:footer="720" w:gutter="0"/><w:cols w:space="720"/>)"
+                   R"(<w:docGrid w:linePitch="360"/>)")
+                      .c_str()),
+         {}},
+        // LibreOffice's default: Liberation Serif 12 pt, 2 cm margins, 1.15 lines and 0.25 cm after.
+        {"libreoffice",
+         styles(R"(<w:rFonts w:ascii="Liberation Serif" w:eastAsia="Noto Serif CJK SC" w:hAnsi="Liberation Serif"/>)"
+                R"(<w:sz w:val="24"/>)",
+                R"(<w:spacing w:after="140" w:line="276" w:lineRule="auto"/>)"),
+         document((std::string(footer_ref) +
+                   R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" )"
+                   R"(w:left="1134" w:header="0" w:footer="0" w:gutter="0"/><w:docGrid w:type="default" )"
+                   R"(w:linePitch="100" w:charSpace="0"/>)")
+                      .c_str()),
+         {}},
+        // 1.5 lines and 6 pt after, on a grid of lines and characters.
+        {"one_and_a_half",
+         styles(JA_RUN, R"(<w:spacing w:after="120" w:line="360" w:lineRule="auto"/>)"),
+         document((std::string(footer_ref) +
+                   R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1701" w:right="1701" w:bottom="1701" )"
+                   R"(w:left="1701" w:header="851" w:footer="992" w:gutter="0"/><w:cols w:space="425"/>)"
+                   R"(<w:docGrid w:type="linesAndChars" w:linePitch="360" w:charSpace="4096"/>)")
+                      .c_str()),
+         {}},
+        // Exact 20 pt lines with 12 pt before, in the footer as well, which then reaches past the bottom margin.
+        {"exact_lines", styles(JA_RUN, R"(<w:spacing w:before="240" w:line="400" w:lineRule="exact"/>)"),
+         document((std::string(footer_ref) +
+                   R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="851" )"
+                   R"(w:left="1134" w:header="567" w:footer="567" w:gutter="0"/><w:docGrid w:linePitch="360"/>)")
+                      .c_str()),
+         footer("")},
+    };
+}
+
+struct Layout {
+    const char* name;
+    const char* gyousuu;
+    const char* retsusuu;
+    const char* muki;
+    bool heading;
+    const char* font_size;
+};
+
+constexpr Layout LAYOUTS[] = {
+    {"2x2", "2", "2", "縦向き", true, nullptr},           {"1x1", "1", "1", "縦向き", true, nullptr},
+    {"3x2_landscape", "3", "2", "横向き", true, nullptr}, {"4x3_no_heading", "4", "3", "縦向き", false, nullptr},
+    {"2x2_font5", "2", "2", "縦向き", true, "5"},
+};
+
+int pdf_pages(const QString& pdfinfo, const QString& pdf)
+{
+    QProcess info;
+    info.start(pdfinfo, {pdf});
+    if (!info.waitForFinished(60000))
+        return -1;
+    const QString output = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(output);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QStringList twelve_photos()
+{
+    QStringList files;
+    for (const char* name :
+         {"Canon_40D.jpg", "nikon-e950.jpg", "kodak-dc210.jpg", "no_exif.jpg", "Nikon_D70.jpg", "DSCN0010.jpg"})
+        files << camera(name);
+    for (const char* name : {"Portrait_6.jpg", "Landscape_6.jpg", "Portrait_1.jpg", "Landscape_1.jpg", "Portrait_8.jpg",
+                             "Landscape_3.jpg"})
+        files << QStringLiteral(TESTDATA_DIR "/photos/orientation/") + QString::fromLatin1(name);
+    return files;
+}
+
+} // namespace
+
+TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePage)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (soffice.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdfinfo is not installed";
+
+    QTemporaryDir out;
+    const QStringList files = twelve_photos();
+    struct Made {
+        QString name;
+        int planned_pages;
+    };
+    std::vector<Made> made;
+    QStringList documents;
+    for (const Shape& shape : shapes()) {
+        auto parts = template_parts();
+        if (!shape.styles.isEmpty())
+            put_part(parts, QStringLiteral("word/styles.xml"), shape.styles);
+        if (!shape.document.isEmpty())
+            put_part(parts, QStringLiteral("word/document.xml"), shape.document);
+        if (!shape.footer.isEmpty())
+            put_part(parts, QStringLiteral("word/footer1.xml"), shape.footer);
+        const QString template_path = out.filePath(QString::fromLatin1(shape.name) + QStringLiteral(".template.docx"));
+        QFile file(template_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test_support::make_zip(parts));
+        file.close();
+        for (const Layout& layout : LAYOUTS) {
+            SettingValues values = builtin_values();
+            values.gyousuu = QString::fromUtf8(layout.gyousuu);
+            values.retsusuu = QString::fromUtf8(layout.retsusuu);
+            values.muki = QString::fromUtf8(layout.muki);
+            if (!layout.heading)
+                values.page_title = NOSPEC.toString();
+            if (layout.font_size)
+                values.font_size = QString::fromUtf8(layout.font_size);
+            const QString name = QString::fromLatin1(shape.name) + u'-' + QString::fromLatin1(layout.name);
+            values.output_name = name;
+            GenerationPlaces places;
+            places.template_path = template_path;
+            places.output_dir = out.path();
+            test_support::RecordingUi ui;
+            QString current;
+            ASSERT_TRUE(generate_docx(files, values, places, ui, current)) << ui.box_report();
+            documents << ui.saved_path();
+            const long long cells = values.gyousuu.toLongLong() * values.retsusuu.toLongLong();
+            made.push_back({name, int((files.size() + cells - 1) / cells)});
+        }
+    }
+
+    QTemporaryDir profile;
+    QProcess convert;
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(soffice,
+                  QStringList{QStringLiteral("--headless"),
+                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                              out.path()} +
+                      documents);
+    ASSERT_TRUE(convert.waitForFinished(600000)) << "LibreOffice did not finish";
+    const QString log = QString::fromUtf8(convert.readAll());
+    for (const Made& m : made) {
+        const QString pdf = out.filePath(m.name + QStringLiteral(".pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << log.toStdString();
+        const int pages = pdf_pages(pdfinfo, pdf);
+        std::printf("%-36s planned %3d, LibreOffice %3d\n", qPrintable(m.name), m.planned_pages, pages);
+        EXPECT_EQ(pages, m.planned_pages) << m.name.toStdString();
+        if (qEnvironmentVariableIsSet("ZUMOREKA_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("ZUMOREKA_KEEP_PDF") + u'/' + m.name + QStringLiteral(".pdf"));
+    }
+}
