@@ -2,6 +2,7 @@
 // LibreOffice lays a generated document out on: one page per planned page,
 // whatever the template's spacing, line rule, grid, header and footer.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -67,7 +68,60 @@ struct Shape {
     QByteArray styles;
     QByteArray document;
     QByteArray footer; // empty: the built template's footer
+    bool logo = false; // a header with a small picture, and its relationships
 };
+
+// A header holding a 12 × 8 mm picture beside its text.
+const QByteArray LOGO_HEADER =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+    R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+    R"(<w:p><w:pPr><w:pStyle w:val="Header"/></w:pPr><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">)"
+    R"(<wp:extent cx="432000" cy="288000"/><wp:docPr id="900" name="logo"/><a:graphic><a:graphicData )"
+    R"(uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="logo"/>)"
+    R"(<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rId1"/><a:stretch><a:fillRect/></a:stretch>)"
+    R"(</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="432000" cy="288000"/></a:xfrm>)"
+    R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>)"
+    R"(</w:drawing></w:r><w:r><w:t xml:space="preserve"> 株式会社 見本</w:t></w:r></w:p></w:hdr>)";
+
+QByteArray logo_png()
+{
+    QImage logo(60, 40, QImage::Format_RGB32);
+    logo.fill(qRgb(30, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The built template's parts with a logo header: its part, its picture and
+// the relationships and content types they need.
+void add_logo_header(std::vector<std::pair<QString, QByteArray>>& parts)
+{
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/_rels/document.xml.rels"))
+            content.replace("</Relationships>",
+                            R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+                            R"(relationships/header" Target="header1.xml"/></Relationships>)");
+        if (name == QStringLiteral("[Content_Types].xml"))
+            content.replace(
+                "</Types>",
+                R"(<Default Extension="png" ContentType="image/png"/><Override PartName="/word/header1.xml" )"
+                R"(ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/>)"
+                "</Types>");
+    }
+    put_part(parts, QStringLiteral("word/header1.xml"), LOGO_HEADER);
+    put_part(parts, QStringLiteral("word/_rels/header1.xml.rels"),
+             R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships )"
+             R"(xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" )"
+             R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" )"
+             R"(Target="media/logo.png"/></Relationships>)");
+    put_part(parts, QStringLiteral("word/media/logo.png"), logo_png());
+}
 
 const QByteArray JA_RUN = R"(<w:rFonts w:ascii="游明朝" w:eastAsia="游明朝" w:hAnsi="游明朝"/><w:kern w:val="2"/>)"
                           R"(<w:sz w:val="21"/><w:szCs w:val="24"/><w:lang w:val="en-US" w:eastAsia="ja-JP"/>)";
@@ -123,6 +177,15 @@ std::vector<Shape> shapes()
                    R"(w:left="1134" w:header="567" w:footer="567" w:gutter="0"/><w:docGrid w:linePitch="360"/>)")
                       .c_str()),
          footer("")},
+        // A logo and a line of text in the header, the page number in the footer, inside the margins.
+        {"logo",
+         {},
+         document(
+             R"(<w:headerReference w:type="default" r:id="rId9"/><w:footerReference w:type="default" r:id="rId4"/>)"
+             R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1134" w:bottom="1417" )"
+             R"(w:left="1134" w:header="567" w:footer="567" w:gutter="0"/><w:docGrid w:linePitch="360"/>)"),
+         {},
+         true},
     };
 }
 
@@ -190,6 +253,8 @@ TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePage)
             put_part(parts, QStringLiteral("word/document.xml"), shape.document);
         if (!shape.footer.isEmpty())
             put_part(parts, QStringLiteral("word/footer1.xml"), shape.footer);
+        if (shape.logo)
+            add_logo_header(parts);
         const QString template_path = out.filePath(QString::fromLatin1(shape.name) + QStringLiteral(".template.docx"));
         QFile file(template_path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
