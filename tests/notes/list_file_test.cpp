@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "tests/notes/note_printers.h"
 #include "tests/support/failure_text.h"
 
 namespace {

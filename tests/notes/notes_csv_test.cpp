@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "tests/notes/cp932_fixture.h"
+#include "tests/notes/note_printers.h"
 #include "tests/support/failure_text.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "base/errors.h"
 #include "platform/testing/environment.h"
+#include "tests/notes/note_printers.h"
 #include "tests/support/failure_text.h"
 
 namespace {
@@ -35,7 +36,7 @@ RecoveryCopy numbered_copy(int n)
     RecoveryCopy copy;
     copy.list_file = QStringLiteral("/lists/%1.zmlist").arg(n);
     for (int i = 0; i < n; ++i)
-        copy.entries.push_back({QStringLiteral("/写真/%1/%2.jpg").arg(n).arg(i),
+        copy.entries.push_back({QDir::rootPath() + QStringLiteral("写真/%1/%2.jpg").arg(n).arg(i),
                                 QStringLiteral("copy %1\n").arg(n) + QString(2000, QChar(u'港'))});
     return copy;
 }
