@@ -34,9 +34,10 @@ QString csv_field(const QString& cell);
 // `cell` made safe from a spreadsheet that opens the file: a cell whose text,
 // after any number of leading apostrophes, starts with "=", "+", "-", "@", a
 // tab or a carriage return (or the full-width "＝", "＋", "－", "＠", which
-// Japanese Excel reads as those) gets one more apostrophe in front, which
-// makes Excel take it as text. unguard_formula undoes exactly that, so any
-// text comes back unchanged.
+// Japanese Excel reads as those) gets one more apostrophe in front, so that
+// Excel takes it as text and runs nothing (whether Excel then shows the
+// apostrophe or not, reading either form back gives the note). unguard_formula
+// undoes exactly that, so any text comes back unchanged.
 QString guard_formula(const QString& cell);
 QString unguard_formula(const QString& cell);
 

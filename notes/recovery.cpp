@@ -32,6 +32,8 @@ QString recovery_file_path()
 
 void save_recovery(const RecoveryCopy& copy, const QString& path)
 {
+    if (path.isEmpty())
+        throw ZumorekaError(QStringLiteral("復元用のファイルの置き場所が分かりません。"));
     const QString message = QStringLiteral("復元用のファイル「%1」を保存できません。");
     const QFileInfo file(path);
     if (!QDir().mkpath(file.absolutePath()))

@@ -34,10 +34,12 @@ QString recovery_file_path();
 // Writes `copy` to `path`, creating its folder, through a temporary file that
 // replaces the old copy only when complete and flushed to disk (QSaveFile).
 // Throws ZumorekaError "復元用のファイル「PATH」を保存できません。" with the
-// file system's text on the next line; the old copy is untouched then.
+// file system's text on the next line; the old copy is untouched then. An
+// empty `path` (recovery_file_path() found no place) throws
+// "復元用のファイルの置き場所が分かりません。".
 void save_recovery(const RecoveryCopy& copy, const QString& path);
 
-// The copy at `path`; empty when there is none. Throws ZumorekaError as
+// The copy at `path`; empty when there is none (or `path` is empty). Throws ZumorekaError as
 // open_list_file does, naming it "復元用のファイル", when it cannot be read,
 // is damaged, or comes from a newer program.
 std::optional<RecoveryCopy> read_recovery(const QString& path);

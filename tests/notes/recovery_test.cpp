@@ -87,6 +87,12 @@ TEST_F(Recovery, GivesBackWhatWasSavedWithAbsolutePaths)
     EXPECT_TRUE(remove_recovery(file()));
 }
 
+TEST(RecoveryWithoutAPlace, SaysSoAndFindsNothing)
+{
+    EXPECT_EQ(failure_text([] { save_recovery({}, QString()); }), "復元用のファイルの置き場所が分かりません。");
+    EXPECT_EQ(read_recovery(QString()), std::nullopt);
+}
+
 TEST_F(Recovery, ALaterCopyReplacesTheEarlierWhole)
 {
     save_recovery(numbered_copy(5), file());
