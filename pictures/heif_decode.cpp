@@ -1,6 +1,7 @@
 #include "pictures/heif_decode.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <libheif/heif.h>
@@ -198,6 +199,33 @@ std::optional<QByteArray> heif_exif(const QByteArray& data)
         if (!start)
             return std::nullopt;
         return item.mid(*start);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> heif_xmp(const QByteArray& data)
+{
+    try {
+        const Context context = open_context(data);
+        const Handle primary = primary_handle(context.get());
+        const int count = heif_image_handle_get_number_of_metadata_blocks(primary.get(), "mime");
+        if (count <= 0)
+            return std::nullopt;
+        std::vector<heif_item_id> ids(static_cast<size_t>(count));
+        heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), "mime", ids.data(), count);
+        for (const heif_item_id id : ids) {
+            const char* type = heif_image_handle_get_metadata_content_type(primary.get(), id);
+            if (!type || std::string_view(type) != "application/rdf+xml")
+                continue;
+            const size_t size = heif_image_handle_get_metadata_size(primary.get(), id);
+            if (size == 0 || size > size_t(data.size()))
+                continue;
+            QByteArray item(qsizetype(size), Qt::Uninitialized);
+            if (heif_image_handle_get_metadata(primary.get(), id, item.data()).code == heif_error_Ok)
+                return item;
+        }
+        return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }

@@ -28,3 +28,8 @@ QImage decode_heif(const QByteArray& data, QSize at_least = QSize());
 // The TIFF structure (from its "II"/"MM" header on) of the primary picture's
 // EXIF item; empty when the file has none or it cannot be read. Never throws.
 std::optional<QByteArray> heif_exif(const QByteArray& data);
+
+// The XMP packet of the primary picture (its "mime" item of content type
+// "application/rdf+xml"); empty when the file has none or it cannot be read.
+// Never throws.
+std::optional<QByteArray> heif_xmp(const QByteArray& data);

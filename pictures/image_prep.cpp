@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "pictures/exiv2_reading.h"
 #include "pictures/heif_decode.h"
 #include "pictures/image_codec.h"
 #include "pictures/image_guards.h"
@@ -102,16 +103,7 @@ QByteArray encode_copy(const QImage& picture, std::optional<CopyFormat> format, 
 
 ExifInfo read_exif(const QByteArray& file_data)
 {
-    // Exiv2 reports oddities of real files on stderr; they are not ours to show.
-    // Its XMP parser must be set up once before threads read at the same time.
-    static std::once_flag set_up;
-    std::call_once(set_up, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-    // Only the table's formats reach Exiv2: its own probing hands other
-    // content to readers such as its QuickTime parser, which loops for
-    // minutes on some files of a few hundred bytes.
+    prepare_exiv2();
     const PictureFormat* format = format_of_content(file_data);
     if (!format)
         return {};
@@ -129,19 +121,9 @@ ExifInfo read_exif(const QByteArray& file_data)
             info.orientation.reset();
             return info;
         }
-        // Exiv2 picks its reader by the content again, by its own rules: a
-        // BigTIFF header, which it does not read, sends it on to its
-        // QuickTime reader. Only its readers of our formats are used.
-        const auto* bytes = reinterpret_cast<const Exiv2::byte*>(file_data.constData());
-        const auto type = Exiv2::ImageFactory::getType(bytes, long(file_data.size()));
-        const auto ours = {Exiv2::ImageType::jpeg, Exiv2::ImageType::png, Exiv2::ImageType::tiff,
-                           Exiv2::ImageType::webp, Exiv2::ImageType::gif, Exiv2::ImageType::bmp};
-        if (std::find(ours.begin(), ours.end(), type) == ours.end())
-            return {};
-        auto image = Exiv2::ImageFactory::open(bytes, long(file_data.size()));
+        const auto image = read_exiv2_metadata(file_data);
         if (!image.get())
             return {};
-        image->readMetadata();
         return exif_facts(image->exifData());
     } catch (...) {
         // Any failure to read EXIF counts as no EXIF.
@@ -151,19 +133,10 @@ ExifInfo read_exif(const QByteArray& file_data)
 
 ExifInfo read_exif_file(const QString& path)
 {
-    // Mapped rather than read: the metadata is a small part of a large photo,
-    // and sorting a list reads the EXIF of every entry. The checks of a
-    // source file hold here too: a regular file, of a size that may be read.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > max_source_bytes || !file.open(QIODevice::ReadOnly))
-        return {};
-    if (uchar* mapped = file.map(0, file.size()))
-        return read_exif(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size())));
-    try {
-        return read_exif(read_source_file(path));
-    } catch (const Failure&) {
-        return {};
-    }
+    // Sorting a list reads the EXIF of every entry: the file is mapped.
+    ExifInfo info;
+    with_picture_bytes(path, [&info](const QByteArray& data) { info = read_exif(data); });
+    return info;
 }
 
 namespace {

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <vector>
+
+#include "notes/photo_note.h"
+
+// The notes of a list as a spreadsheet: written as a CSV file that Excel on
+// Japanese Windows opens as it is, and read back from that file or from what
+// Excel saves of it. The columns are found by their header names:
+//   ファイル名  the photo's file name
+//   パス        the photo's path as the list holds it
+//   撮影日時    the capture time, "yyyy/MM/dd HH:mm:ss" (written, never read)
+//   メモ        the note
+
+// One row of the written sheet.
+struct NotesCsvRow {
+    QString path;
+    QDateTime taken; // invalid: the 撮影日時 cell stays empty
+    QString note;
+};
+
+// The rows of `entries`, in their order, each with its photo's capture time:
+// picture_time with TimeSource::taken (EXIF DateTimeOriginal, else the file's
+// creation), invalid where it cannot be read. Reads every photo's metadata.
+std::vector<NotesCsvRow> notes_csv_rows(const std::vector<NoteEntry>& entries);
+
+// The CSV file of `rows`: UTF-8 with a byte order mark, the header row
+// "ファイル名,パス,撮影日時,メモ", one row per entry, each record ended by
+// "\r\n", cells quoted as RFC 4180 says (csv_field) and guarded against
+// formulas (guard_formula). Line breaks inside a note stay "\n", as Excel
+// writes them in a cell.
+QByteArray notes_csv(const std::vector<NotesCsvRow>& rows);
+
+// Writes notes_csv(rows) to `csv_path` atomically (QSaveFile). Throws
+// ZumorekaError "メモのファイル「PATH」を保存できません。" with the file
+// system's text on the next line; an existing file is untouched then.
+void write_notes_csv(const QString& csv_path, const std::vector<NotesCsvRow>& rows);
+
+// One row of a sheet read back.
+struct NotesCsvRecord {
+    int line = 0; // where the row starts in the file, 1 for the header
+    QString name; // the ファイル名 cell, else the last part of the パス cell
+    QString path; // the パス cell; empty without that column
+    QString note; // the メモ cell, its line breaks as notes keep them
+};
+
+// The rows of a notes CSV file's content, header left out. The text is UTF-8
+// (with or without a byte order mark) or code page 932 (decode_csv_bytes).
+// The header is the first record that has text; its cells are compared
+// without white space at their ends, in any order, and other columns are left
+// alone. Rows without text in any cell are left out; missing cells are empty.
+// Cells are unguarded (unguard_formula). `file_name` names the file in
+// messages. Throws ZumorekaError with one of these texts ("FILE" is
+// `file_name`):
+//   「FILE」からメモを読み込めません。文字コードが UTF-8 でも Shift_JIS でもありません。
+//   「FILE」からメモを読み込めません。最初の行に「メモ」と、「ファイル名」か「パス」の見出しが要ります。
+//   「FILE」からメモを読み込めません。N 行目で始まる「"」の囲みが閉じていません。
+std::vector<NotesCsvRecord> parse_notes_csv(const QByteArray& bytes, const QString& file_name);
+
+// parse_notes_csv of the file at `csv_path` (64 MiB at most), named by its
+// path in the system's form. Throws ZumorekaError as parse_notes_csv, and
+//   メモのファイル「PATH」を開けません。 (and the file system's text)
+//   メモのファイル「PATH」は大きすぎます（64 MB まで）。
+std::vector<NotesCsvRecord> read_notes_csv(const QString& csv_path);
+
+// A note that a row gives to the entry at `index`.
+struct NoteChange {
+    std::size_t index = 0;
+    QString note;
+};
+
+// What the rows of a sheet mean for a list.
+struct NotesMatch {
+    std::vector<NoteChange> changes; // in row order; a later row for the same entry wins
+    QStringList unknown;             // names that match no entry, each once, in row order
+    QStringList ambiguous;           // names that match several entries and no path decided
+};
+
+// Matches `records` to `entries`: a row whose パス equals an entry's path
+// (after "\" and "/" are taken alike and "." and ".." resolved) sets the note
+// of every entry with that path; else a row whose name equals the file name
+// of exactly one entry sets that entry's note. Names are compared exactly. A
+// row that matches no entry, or whose name matches several, changes nothing
+// and is named in `unknown` or `ambiguous` (a row without path and name by
+// its line: "N 行目").
+NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<NotesCsvRecord>& records);
+
+// Sets the notes of `match.changes` in `entries`, which `match` was made for.
+void apply_notes(std::vector<NoteEntry>& entries, const NotesMatch& match);
+
+// The one message about the rows that changed nothing, for the end of an
+// import; empty when every row found its entry. It lists the first five
+// names of each kind:
+//   次のファイルのメモは取り込みませんでした。
+//   ・一覧にないファイル（7 件）: a.jpg、b.jpg、c.jpg、d.jpg、e.jpg ほか 2 件
+//   ・一覧に同じ名前が複数あるファイル（1 件）: IMG_0001.JPG
+//   同じ名前のファイルは「パス」の列で区別できます。
+// (the last line only with names of the second kind).
+QString notes_match_message(const NotesMatch& match);

@@ -1,0 +1,48 @@
+#include "notes/save_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "base/errors.h"
+
+namespace {
+
+[[noreturn]] void fail(const QString& message, const QString& path, const QString& system_text)
+{
+    QString text = message.arg(QDir::toNativeSeparators(path));
+    if (!system_text.isEmpty())
+        text += u'\n' + system_text;
+    throw ZumorekaError(text);
+}
+
+} // namespace
+
+void save_file_atomically(const QString& path, const QByteArray& bytes, const QString& message)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(message, path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString text = file.errorString();
+        file.cancelWriting();
+        fail(message, path, text);
+    }
+    if (!file.commit())
+        fail(message, path, file.errorString());
+}
+
+QByteArray read_small_file(const QString& path, qint64 limit, const QString& open_message, const QString& size_message)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(open_message, path, file.errorString());
+    if (file.size() > limit)
+        fail(size_message, path, QString());
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        fail(open_message, path, file.errorString());
+    if (bytes.size() > limit)
+        fail(size_message, path, QString());
+    return bytes;
+}
