@@ -22,9 +22,6 @@
 
 namespace {
 
-// Heading and caption lines, as a multiple of the font size.
-constexpr double LINE_FACTOR = 1.2;
-
 double emu_to_mm(long long emu)
 {
     return double(emu) / double(docx::EMU_PER_MM);
@@ -134,9 +131,13 @@ PageRects page_rects(const PagesPlan& plan, int page)
 {
     PageRects rects;
     const PlannedPage& planned = plan.pages.at(static_cast<std::size_t>(page));
-    const double line = double(plan.font_size) * LINE_FACTOR;
+    // The document's lines of text are exactly as tall as the font, in whole twips.
+    const double line = double(std::llround(double(plan.font_size) * docx::TWIPS_PER_MM)) / docx::TWIPS_PER_MM;
     const double text_width = plan.page_width - plan.left - plan.right;
     double y = plan.top;
+    // Every page after the first starts with the line of the page break before it.
+    if (page > 0)
+        y += line;
     if (planned.has_heading) {
         rects.heading = QRectF(plan.left, y, text_width, line);
         y += line;

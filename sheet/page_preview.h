@@ -77,10 +77,12 @@ struct PageRects {
     std::vector<QRectF> captions; // empty rectangles for cells without caption
 };
 
-// The positions of page `page` (from 0) of `plan`. Heading and caption lines
-// are taken as 1.2 times the font size, cells without top or bottom margin
-// (the table has none), each row as tall as its content or its set height,
-// whichever is taller, the content centred vertically.
+// The positions of page `page` (from 0) of `plan`, as the document lays them
+// out: heading, caption and page-break lines exactly as tall as the font (the
+// page break's line opens every page after the first), cells without
+// margins, each row as tall as its content or its set height, whichever is
+// taller, the content centred vertically; the top margin is the body's edge
+// that the template's header leaves.
 PageRects page_rects(const PagesPlan& plan, int page);
 
 class Cancellation;
