@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/config_home_posix.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -91,6 +93,18 @@ std::vector<std::filesystem::path> program_arguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     return arguments;
+}
+
+std::filesystem::path config_home()
+{
+    namespace fs = std::filesystem;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute())
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".config";
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return fs::path(entry->pw_dir) / ".config";
+    return {};
 }
 
 } // namespace platform

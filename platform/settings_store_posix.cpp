@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include "platform/config_home_posix.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -270,22 +271,12 @@ private:
     fs::path file_;
 };
 
-fs::path config_home()
-{
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute())
-        return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".config";
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return fs::path(entry->pw_dir) / ".config";
-    return ".config";
-}
-
 } // namespace
 
 std::unique_ptr<SettingsStore> default_settings_store()
 {
-    return settings_store_at((config_home() / "Velmoria").string(), "Zumoreka");
+    const fs::path config = config_home();
+    return settings_store_at(((config.empty() ? fs::path(".config") : config) / "Velmoria").string(), "Zumoreka");
 }
 
 std::unique_ptr<SettingsStore> settings_store_at(const std::string& company, const std::string& product)
