@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -164,19 +165,55 @@ int read_memory(GifFileType* gif, GifByteType* out, int count)
     return n;
 }
 
-// Decodes the first picture through giflib, which reports data that ends
-// before the picture does; Qt's reader would show the missing rows in the
-// background colour.
+// A GIF canvas of at most this many pixels (4 MiB at 4 bytes a pixel) is
+// decoded however little of it the frames cover; a larger one must be covered
+// by the frames' bounds to at least one part in this many.
+constexpr qint64 free_gif_canvas_pixels = qint64(1) << 20;
+constexpr qint64 gif_canvas_per_covered_pixel = 16;
+
+Failure uncovered_canvas(const QString& path, QSize canvas, QSize covered)
+{
+    return Failure(QStringLiteral("画像「%1」が壊れています。GIF の画面（%2×%3 画素）のうち、"
+                                  "コマが描かれるのは %4×%5 画素の範囲だけです。")
+                       .arg(path)
+                       .arg(canvas.width())
+                       .arg(canvas.height())
+                       .arg(covered.width())
+                       .arg(covered.height()));
+}
+
+// Reads sub-blocks up to their terminator, with `next` (DGifGetCodeNext or
+// DGifGetExtensionNext) from `block`, the first one; false on damage.
+bool skip_blocks(GifFileType* gif, GifByteType* block, int (*next)(GifFileType*, GifByteType**))
+{
+    while (block) {
+        if (next(gif, &block) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
+// Decodes the first frame through giflib, which reports data that ends before
+// the frame does (Qt's reader would show the missing rows in the background
+// colour), and checks the canvas that Qt's reader allocates for it: the
+// logical screen, out to the first frame's far corner where that lies beyond
+// it. The screen costs no bytes of its own, so a few bytes could declare one
+// of a hundred million pixels around a frame of one. The canvas must fit the
+// file's size as any picture must, and the frames (all of them, walked
+// without decoding) must cover a fair part of a canvas that is not small.
 void check_gif(const QByteArray& data, const QString& path)
 {
     MemoryInput input{data};
     int error = 0;
     GifFileType* gif = DGifOpen(&input, read_memory, &error);
+    const auto close = [&gif] {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+        gif = nullptr;
+    };
     const auto fail = [&](int code) {
-        if (gif) {
-            int ignored = 0;
-            DGifCloseFile(gif, &ignored);
-        }
+        if (gif)
+            close();
         // giflib names a read past the end after the part it was reading.
         if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON || input.pos >= data.size())
             return cut_short(path);
@@ -185,43 +222,67 @@ void check_gif(const QByteArray& data, const QString& path)
     };
     if (!gif)
         throw fail(error);
+
+    // Up to the first frame, damage fails the picture; past it, it ends the
+    // walk, as the reader decodes the first frame only.
+    bool first = true;
+    QRect canvas;
+    QRect covered; // the bounds of the frames walked, within the canvas
+    const auto step = [&](bool ok) {
+        if (!ok && first)
+            throw fail(gif->Error);
+        return ok;
+    };
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            throw fail(gif->Error);
-        if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) == GIF_ERROR)
-                throw fail(gif->Error);
-            const int width = gif->Image.Width, height = gif->Image.Height;
-            try {
-                check_declared_size(QSize(width, height), data.size(), false);
-            } catch (...) {
-                int ignored = 0;
-                DGifCloseFile(gif, &ignored);
-                throw;
-            }
-            std::vector<GifPixelType> line(size_t(std::max(width, 1)));
-            for (int y = 0; width > 0 && y < height; ++y) {
-                if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
-                    throw fail(gif->Error);
-            }
+        if (!step(DGifGetRecordType(gif, &type) != GIF_ERROR))
             break;
-        }
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-                throw fail(gif->Error);
-            while (block) {
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                    throw fail(gif->Error);
-            }
+            if (!step(DGifGetExtension(gif, &code, &block) != GIF_ERROR) ||
+                !step(skip_blocks(gif, block, DGifGetExtensionNext)))
+                break;
             continue;
         }
-        break; // the trailer before any picture: the reader refuses the file
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            break; // the trailer; before any frame, the reader refuses the file
+        if (!step(DGifGetImageDesc(gif) != GIF_ERROR))
+            break;
+        const GifImageDesc frame = gif->Image;
+        // giflib keeps the description of every frame read; one at a time is enough.
+        GifFreeSavedImages(gif);
+        gif->ImageCount = 0;
+        if (first) {
+            canvas = QRect(0, 0, std::max(gif->SWidth, frame.Left + frame.Width),
+                           std::max(gif->SHeight, frame.Top + frame.Height));
+            try {
+                check_declared_size(canvas.size(), data.size(), false);
+            } catch (...) {
+                close();
+                throw;
+            }
+            std::vector<GifPixelType> line(size_t(std::max(frame.Width, 1)));
+            for (int y = 0; frame.Width > 0 && y < frame.Height; ++y)
+                step(DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR);
+            first = false;
+            if (frame.Width < 1 || frame.Height < 1)
+                break; // its pixel data is still ahead, unread
+        } else {
+            int code_size = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR || !skip_blocks(gif, block, DGifGetCodeNext))
+                break;
+        }
+        covered |= QRect(frame.Left, frame.Top, frame.Width, frame.Height) & canvas;
+        if (covered == canvas)
+            break; // nothing more to learn
     }
-    int ignored = 0;
-    DGifCloseFile(gif, &ignored);
+    close();
+    const qint64 canvas_pixels = qint64(canvas.width()) * canvas.height();
+    const qint64 covered_pixels = qint64(covered.width()) * covered.height();
+    if (canvas_pixels > free_gif_canvas_pixels && canvas_pixels > gif_canvas_per_covered_pixel * covered_pixels)
+        throw uncovered_canvas(path, canvas.size(), covered.size());
 }
 
 #ifdef ZUMOREKA_QUIET_LIBTIFF
