@@ -1,6 +1,7 @@
 #include "pictures/image_guards.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -285,6 +286,173 @@ void check_gif(const QByteArray& data, const QString& path)
         throw uncovered_canvas(path, canvas.size(), covered.size());
 }
 
+// A range of bytes of the file read front to back, big-endian; a read past
+// its end gives 0 and marks the range bad.
+class Bytes {
+public:
+    Bytes(const QByteArray& data, qint64 from, qint64 to) : data_(data), pos_(from), end_(to) {}
+
+    quint64 take(int count)
+    {
+        quint64 value = 0;
+        if (count < 0 || end_ - pos_ < count) {
+            ok_ = false;
+            pos_ = end_;
+            return 0;
+        }
+        for (int i = 0; i < count; ++i)
+            value = value << 8 | uchar(data_[qsizetype(pos_ + i)]);
+        pos_ += count;
+        return value;
+    }
+    QByteArray four_cc()
+    {
+        const qint64 at = pos_;
+        take(4);
+        return ok_ ? data_.mid(qsizetype(at), 4) : QByteArray();
+    }
+    void skip(qint64 count)
+    {
+        if (count < 0 || count > end_ - pos_) {
+            ok_ = false;
+            pos_ = end_;
+        } else {
+            pos_ += count;
+        }
+    }
+    qint64 pos() const { return pos_; }
+    qint64 end() const { return end_; }
+    bool ok() const { return ok_; }
+
+private:
+    const QByteArray& data_;
+    qint64 pos_, end_;
+    bool ok_ = true;
+};
+
+// The boxes of the ISO base media file format within [from, to): each
+// box's type and the range of its content, in order.
+struct Box {
+    QByteArray type;
+    qint64 from = 0, to = 0;
+};
+std::vector<Box> boxes_in(const QByteArray& data, qint64 from, qint64 to)
+{
+    std::vector<Box> found;
+    Bytes bytes(data, from, to);
+    while (bytes.end() - bytes.pos() >= 8) {
+        const qint64 start = bytes.pos();
+        quint64 size = bytes.take(4);
+        Box box{bytes.four_cc()};
+        if (size == 1)
+            size = bytes.take(8);
+        else if (size == 0)
+            size = quint64(to - start);
+        if (!bytes.ok() || size < quint64(bytes.pos() - start) || size > quint64(to - start))
+            break;
+        box.from = bytes.pos();
+        box.to = start + qint64(size);
+        found.push_back(box);
+        bytes.skip(box.to - box.from);
+    }
+    return found;
+}
+
+const Box* box_named(const std::vector<Box>& boxes, const char* type)
+{
+    for (const Box& box : boxes)
+        if (box.type == type)
+            return &box;
+    return nullptr;
+}
+
+// The canvas of a derived picture of a HEIF file: a grid of tiles or an
+// overlay of pictures, whose size the item's own data states. libheif
+// allocates this canvas whatever size the picture's properties declare (the
+// size that decoding checks), and a grid may name one small tile again and
+// again: the canvas must fit the file's size as any picture must.
+void check_heif(const QByteArray& data)
+{
+    const std::vector<Box> top = boxes_in(data, 0, data.size());
+    const Box* meta = box_named(top, "meta");
+    if (!meta)
+        return;                                                              // libheif refuses the file
+    const std::vector<Box> parts = boxes_in(data, meta->from + 4, meta->to); // past version and flags
+    const Box* info = box_named(parts, "iinf");
+    const Box* locations = box_named(parts, "iloc");
+    const Box* item_data = box_named(parts, "idat");
+    if (!info || !locations)
+        return;
+
+    // The items that are grids or overlays.
+    std::vector<std::pair<quint64, QByteArray>> derived;
+    {
+        Bytes bytes(data, info->from, info->to);
+        bytes.skip(bytes.take(1) == 0 ? 5 : 7); // version, flags, entry count
+        if (!bytes.ok())
+            return;
+        for (const Box& entry : boxes_in(data, bytes.pos(), info->to)) {
+            if (entry.type != "infe")
+                continue;
+            Bytes fields(data, entry.from, entry.to);
+            const quint64 version = fields.take(1);
+            fields.skip(3);
+            if (version < 2)
+                continue;
+            const quint64 id = fields.take(version == 2 ? 2 : 4);
+            fields.skip(2); // protection index
+            const QByteArray type = fields.four_cc();
+            if (fields.ok() && (type == "grid" || type == "iovl"))
+                derived.emplace_back(id, type);
+        }
+    }
+    if (derived.empty())
+        return;
+
+    Bytes bytes(data, locations->from, locations->to);
+    const quint64 version = bytes.take(1);
+    bytes.skip(3);
+    const quint64 sizes = bytes.take(2);
+    const int offset_size = int(sizes >> 12), length_size = int(sizes >> 8 & 15), base_size = int(sizes >> 4 & 15);
+    const int index_size = version == 1 || version == 2 ? int(sizes & 15) : 0;
+    const quint64 items = bytes.take(version < 2 ? 2 : 4);
+    for (quint64 i = 0; i < items && bytes.ok(); ++i) {
+        const quint64 id = bytes.take(version < 2 ? 2 : 4);
+        const quint64 method = version == 1 || version == 2 ? bytes.take(2) & 15 : 0;
+        bytes.skip(2); // data reference index
+        const quint64 base = bytes.take(base_size);
+        const quint64 extents = bytes.take(2);
+        // The item's first bytes: a grid's or an overlay's size is in its first 22.
+        constexpr qsizetype head_bytes = 22;
+        QByteArray head;
+        for (quint64 e = 0; e < extents && bytes.ok(); ++e) {
+            bytes.take(index_size);
+            const quint64 offset = base + bytes.take(offset_size);
+            const quint64 length = bytes.take(length_size);
+            const Box place = method == 0 ? Box{{}, 0, data.size()} : method == 1 && item_data ? *item_data : Box{};
+            if (place.to <= place.from || offset >= quint64(place.to - place.from) || head.size() >= head_bytes)
+                continue;
+            const qint64 start = place.from + qint64(offset);
+            const quint64 available = quint64(place.to - start);
+            const quint64 taken =
+                std::min({length == 0 ? available : length, available, quint64(head_bytes - head.size())});
+            head += data.mid(qsizetype(start), qsizetype(taken));
+        }
+        const auto item = std::find_if(derived.begin(), derived.end(), [id](const auto& d) { return d.first == id; });
+        if (!bytes.ok() || item == derived.end())
+            continue;
+        Bytes field(head, 0, head.size());
+        field.skip(1);                                       // version
+        const int field_bytes = (field.take(1) & 1) ? 4 : 2; // flags: 32-bit sizes
+        field.skip(item->second == "grid" ? 2 : 8);          // rows and columns, or the fill colour
+        const quint64 width = field.take(field_bytes);
+        const quint64 height = field.take(field_bytes);
+        if (field.ok())
+            check_declared_size(QSize(int(std::min<quint64>(width, INT_MAX)), int(std::min<quint64>(height, INT_MAX))),
+                                data.size(), false);
+    }
+}
+
 #ifdef ZUMOREKA_QUIET_LIBTIFF
 void ignore_tiff_message(const char*, const char*, va_list)
 {
@@ -341,6 +509,8 @@ const PictureFormat& check_source_picture(const QByteArray& data, const QString&
         check_bmp(data, path);
     else if (format->name == u"GIF")
         check_gif(data, path);
+    else if (format->decoder == Decoder::heif)
+        check_heif(data);
     return *format;
 }
 
