@@ -1,6 +1,7 @@
 #include "pictures/image_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -12,7 +13,6 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSet>
 #include <QSysInfo>
 #include <QTransform>
 
@@ -173,18 +173,48 @@ Failure gif_failure(int error)
     return Failure(text ? QString::fromLocal8Bit(text) : QString());
 }
 
-bool has_more_colours_than(const QImage& image, qsizetype limit)
+// `rgb` (Format_RGB32) in its own colours, as an indexed picture whose table
+// lists them in the order they first appear; null as soon as a 257th colour
+// turns up. The colours are found by open addressing in a fixed table, and
+// a pixel that repeats the one before it costs a comparison: a picture of a
+// few colours is mostly such runs.
+QImage exact_palette(const QImage& rgb)
 {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            seen.insert(line[x]);
-            if (seen.size() > limit)
-                return true;
+    constexpr int max_colours = 256;
+    constexpr int slot_bits = 10; // four slots a colour: probes stay short
+    constexpr quint32 empty = 0;  // RGB32 pixels are opaque: 0 is no colour
+    std::array<quint32, 1 << slot_bits> colours{};
+    std::array<uchar, 1 << slot_bits> indices{};
+    QList<QRgb> table;
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        throw out_of_memory(rgb.size());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        quint32 last = empty;
+        uchar last_index = 0;
+        for (int x = 0; x < rgb.width(); ++x) {
+            const quint32 colour = line[x] | 0xff000000u;
+            if (colour != last) {
+                quint32 slot = (colour * 0x9e3779b1u) >> (32 - slot_bits);
+                while (colours[slot] != colour && colours[slot] != empty)
+                    slot = (slot + 1) & ((1u << slot_bits) - 1);
+                if (colours[slot] == empty) {
+                    if (table.size() == max_colours)
+                        return {};
+                    colours[slot] = colour;
+                    indices[slot] = uchar(table.size());
+                    table.append(colour);
+                }
+                last = colour;
+                last_index = indices[slot];
+            }
+            out[x] = last_index;
         }
     }
-    return false;
+    indexed.setColorTable(table);
+    return indexed;
 }
 
 // The picture (without alpha) as at most 256 colours. A picture that has no
@@ -198,12 +228,8 @@ QImage to_palette(const QImage& source)
     const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull())
         throw out_of_memory(source.size());
-    if (!has_more_colours_than(rgb, 256)) {
-        QImage exact = rgb.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-        if (exact.isNull())
-            throw out_of_memory(source.size());
+    if (QImage exact = exact_palette(rgb); !exact.isNull())
         return exact;
-    }
 
     // The palette: giflib's median cut, which writes one index a pixel
     // without row padding (its indices are not used: they are not dithered).

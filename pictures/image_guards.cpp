@@ -1,6 +1,7 @@
 #include "pictures/image_guards.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -164,19 +166,55 @@ int read_memory(GifFileType* gif, GifByteType* out, int count)
     return n;
 }
 
-// Decodes the first picture through giflib, which reports data that ends
-// before the picture does; Qt's reader would show the missing rows in the
-// background colour.
+// A GIF canvas of at most this many pixels (4 MiB at 4 bytes a pixel) is
+// decoded however little of it the frames cover; a larger one must be covered
+// by the frames' bounds to at least one part in this many.
+constexpr qint64 free_gif_canvas_pixels = qint64(1) << 20;
+constexpr qint64 gif_canvas_per_covered_pixel = 16;
+
+Failure uncovered_canvas(const QString& path, QSize canvas, QSize covered)
+{
+    return Failure(QStringLiteral("画像「%1」が壊れています。GIF の画面（%2×%3 画素）のうち、"
+                                  "コマが描かれるのは %4×%5 画素の範囲だけです。")
+                       .arg(path)
+                       .arg(canvas.width())
+                       .arg(canvas.height())
+                       .arg(covered.width())
+                       .arg(covered.height()));
+}
+
+// Reads sub-blocks up to their terminator, with `next` (DGifGetCodeNext or
+// DGifGetExtensionNext) from `block`, the first one; false on damage.
+bool skip_blocks(GifFileType* gif, GifByteType* block, int (*next)(GifFileType*, GifByteType**))
+{
+    while (block) {
+        if (next(gif, &block) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
+// Decodes the first frame through giflib, which reports data that ends before
+// the frame does (Qt's reader would show the missing rows in the background
+// colour), and checks the canvas that Qt's reader allocates for it: the
+// logical screen, out to the first frame's far corner where that lies beyond
+// it. The screen costs no bytes of its own, so a few bytes could declare one
+// of a hundred million pixels around a frame of one. The canvas must fit the
+// file's size as any picture must, and the frames (all of them, walked
+// without decoding) must cover a fair part of a canvas that is not small.
 void check_gif(const QByteArray& data, const QString& path)
 {
     MemoryInput input{data};
     int error = 0;
     GifFileType* gif = DGifOpen(&input, read_memory, &error);
+    const auto close = [&gif] {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+        gif = nullptr;
+    };
     const auto fail = [&](int code) {
-        if (gif) {
-            int ignored = 0;
-            DGifCloseFile(gif, &ignored);
-        }
+        if (gif)
+            close();
         // giflib names a read past the end after the part it was reading.
         if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON || input.pos >= data.size())
             return cut_short(path);
@@ -185,43 +223,234 @@ void check_gif(const QByteArray& data, const QString& path)
     };
     if (!gif)
         throw fail(error);
+
+    // Up to the first frame, damage fails the picture; past it, it ends the
+    // walk, as the reader decodes the first frame only.
+    bool first = true;
+    QRect canvas;
+    QRect covered; // the bounds of the frames walked, within the canvas
+    const auto step = [&](bool ok) {
+        if (!ok && first)
+            throw fail(gif->Error);
+        return ok;
+    };
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            throw fail(gif->Error);
-        if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) == GIF_ERROR)
-                throw fail(gif->Error);
-            const int width = gif->Image.Width, height = gif->Image.Height;
-            try {
-                check_declared_size(QSize(width, height), data.size(), false);
-            } catch (...) {
-                int ignored = 0;
-                DGifCloseFile(gif, &ignored);
-                throw;
-            }
-            std::vector<GifPixelType> line(size_t(std::max(width, 1)));
-            for (int y = 0; width > 0 && y < height; ++y) {
-                if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
-                    throw fail(gif->Error);
-            }
+        if (!step(DGifGetRecordType(gif, &type) != GIF_ERROR))
             break;
-        }
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-                throw fail(gif->Error);
-            while (block) {
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                    throw fail(gif->Error);
-            }
+            if (!step(DGifGetExtension(gif, &code, &block) != GIF_ERROR) ||
+                !step(skip_blocks(gif, block, DGifGetExtensionNext)))
+                break;
             continue;
         }
-        break; // the trailer before any picture: the reader refuses the file
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            break; // the trailer; before any frame, the reader refuses the file
+        if (!step(DGifGetImageDesc(gif) != GIF_ERROR))
+            break;
+        const GifImageDesc frame = gif->Image;
+        // giflib keeps the description of every frame read; one at a time is enough.
+        GifFreeSavedImages(gif);
+        gif->ImageCount = 0;
+        if (first) {
+            canvas = QRect(0, 0, std::max(gif->SWidth, frame.Left + frame.Width),
+                           std::max(gif->SHeight, frame.Top + frame.Height));
+            try {
+                check_declared_size(canvas.size(), data.size(), false);
+            } catch (...) {
+                close();
+                throw;
+            }
+            std::vector<GifPixelType> line(size_t(std::max(frame.Width, 1)));
+            for (int y = 0; frame.Width > 0 && y < frame.Height; ++y)
+                step(DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR);
+            first = false;
+            if (frame.Width < 1 || frame.Height < 1)
+                break; // its pixel data is still ahead, unread
+        } else {
+            int code_size = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR || !skip_blocks(gif, block, DGifGetCodeNext))
+                break;
+        }
+        covered |= QRect(frame.Left, frame.Top, frame.Width, frame.Height) & canvas;
+        if (covered == canvas)
+            break; // nothing more to learn
     }
-    int ignored = 0;
-    DGifCloseFile(gif, &ignored);
+    close();
+    const qint64 canvas_pixels = qint64(canvas.width()) * canvas.height();
+    const qint64 covered_pixels = qint64(covered.width()) * covered.height();
+    if (canvas_pixels > free_gif_canvas_pixels && canvas_pixels > gif_canvas_per_covered_pixel * covered_pixels)
+        throw uncovered_canvas(path, canvas.size(), covered.size());
+}
+
+// A range of bytes of the file read front to back, big-endian; a read past
+// its end gives 0 and marks the range bad.
+class Bytes {
+public:
+    Bytes(const QByteArray& data, qint64 from, qint64 to) : data_(data), pos_(from), end_(to) {}
+
+    quint64 take(int count)
+    {
+        quint64 value = 0;
+        if (count < 0 || end_ - pos_ < count) {
+            ok_ = false;
+            pos_ = end_;
+            return 0;
+        }
+        for (int i = 0; i < count; ++i)
+            value = value << 8 | uchar(data_[qsizetype(pos_ + i)]);
+        pos_ += count;
+        return value;
+    }
+    QByteArray four_cc()
+    {
+        const qint64 at = pos_;
+        take(4);
+        return ok_ ? data_.mid(qsizetype(at), 4) : QByteArray();
+    }
+    void skip(qint64 count)
+    {
+        if (count < 0 || count > end_ - pos_) {
+            ok_ = false;
+            pos_ = end_;
+        } else {
+            pos_ += count;
+        }
+    }
+    qint64 pos() const { return pos_; }
+    qint64 end() const { return end_; }
+    bool ok() const { return ok_; }
+
+private:
+    const QByteArray& data_;
+    qint64 pos_, end_;
+    bool ok_ = true;
+};
+
+// The boxes of the ISO base media file format within [from, to): each
+// box's type and the range of its content, in order.
+struct Box {
+    QByteArray type;
+    qint64 from = 0, to = 0;
+};
+std::vector<Box> boxes_in(const QByteArray& data, qint64 from, qint64 to)
+{
+    std::vector<Box> found;
+    Bytes bytes(data, from, to);
+    while (bytes.end() - bytes.pos() >= 8) {
+        const qint64 start = bytes.pos();
+        quint64 size = bytes.take(4);
+        Box box{bytes.four_cc()};
+        if (size == 1)
+            size = bytes.take(8);
+        else if (size == 0)
+            size = quint64(to - start);
+        if (!bytes.ok() || size < quint64(bytes.pos() - start) || size > quint64(to - start))
+            break;
+        box.from = bytes.pos();
+        box.to = start + qint64(size);
+        found.push_back(box);
+        bytes.skip(box.to - box.from);
+    }
+    return found;
+}
+
+const Box* box_named(const std::vector<Box>& boxes, const char* type)
+{
+    for (const Box& box : boxes)
+        if (box.type == type)
+            return &box;
+    return nullptr;
+}
+
+// The canvas of a derived picture of a HEIF file: a grid of tiles or an
+// overlay of pictures, whose size the item's own data states. libheif
+// allocates this canvas whatever size the picture's properties declare (the
+// size that decoding checks), and a grid may name one small tile again and
+// again: the canvas must fit the file's size as any picture must.
+void check_heif(const QByteArray& data)
+{
+    const std::vector<Box> top = boxes_in(data, 0, data.size());
+    const Box* meta = box_named(top, "meta");
+    if (!meta)
+        return;                                                              // libheif refuses the file
+    const std::vector<Box> parts = boxes_in(data, meta->from + 4, meta->to); // past version and flags
+    const Box* info = box_named(parts, "iinf");
+    const Box* locations = box_named(parts, "iloc");
+    const Box* item_data = box_named(parts, "idat");
+    if (!info || !locations)
+        return;
+
+    // The items that are grids or overlays.
+    std::vector<std::pair<quint64, QByteArray>> derived;
+    {
+        Bytes bytes(data, info->from, info->to);
+        bytes.skip(bytes.take(1) == 0 ? 5 : 7); // version, flags, entry count
+        if (!bytes.ok())
+            return;
+        for (const Box& entry : boxes_in(data, bytes.pos(), info->to)) {
+            if (entry.type != "infe")
+                continue;
+            Bytes fields(data, entry.from, entry.to);
+            const quint64 version = fields.take(1);
+            fields.skip(3);
+            if (version < 2)
+                continue;
+            const quint64 id = fields.take(version == 2 ? 2 : 4);
+            fields.skip(2); // protection index
+            const QByteArray type = fields.four_cc();
+            if (fields.ok() && (type == "grid" || type == "iovl"))
+                derived.emplace_back(id, type);
+        }
+    }
+    if (derived.empty())
+        return;
+
+    Bytes bytes(data, locations->from, locations->to);
+    const quint64 version = bytes.take(1);
+    bytes.skip(3);
+    const quint64 sizes = bytes.take(2);
+    const int offset_size = int(sizes >> 12), length_size = int(sizes >> 8 & 15), base_size = int(sizes >> 4 & 15);
+    const int index_size = version == 1 || version == 2 ? int(sizes & 15) : 0;
+    const quint64 items = bytes.take(version < 2 ? 2 : 4);
+    for (quint64 i = 0; i < items && bytes.ok(); ++i) {
+        const quint64 id = bytes.take(version < 2 ? 2 : 4);
+        const quint64 method = version == 1 || version == 2 ? bytes.take(2) & 15 : 0;
+        bytes.skip(2); // data reference index
+        const quint64 base = bytes.take(base_size);
+        const quint64 extents = bytes.take(2);
+        // The item's first bytes: a grid's or an overlay's size is in its first 22.
+        constexpr qsizetype head_bytes = 22;
+        QByteArray head;
+        for (quint64 e = 0; e < extents && bytes.ok(); ++e) {
+            bytes.take(index_size);
+            const quint64 offset = base + bytes.take(offset_size);
+            const quint64 length = bytes.take(length_size);
+            const Box place = method == 0 ? Box{{}, 0, data.size()} : method == 1 && item_data ? *item_data : Box{};
+            if (place.to <= place.from || offset >= quint64(place.to - place.from) || head.size() >= head_bytes)
+                continue;
+            const qint64 start = place.from + qint64(offset);
+            const quint64 available = quint64(place.to - start);
+            const quint64 taken =
+                std::min({length == 0 ? available : length, available, quint64(head_bytes - head.size())});
+            head += data.mid(qsizetype(start), qsizetype(taken));
+        }
+        const auto item = std::find_if(derived.begin(), derived.end(), [id](const auto& d) { return d.first == id; });
+        if (!bytes.ok() || item == derived.end())
+            continue;
+        Bytes field(head, 0, head.size());
+        field.skip(1);                                       // version
+        const int field_bytes = (field.take(1) & 1) ? 4 : 2; // flags: 32-bit sizes
+        field.skip(item->second == "grid" ? 2 : 8);          // rows and columns, or the fill colour
+        const quint64 width = field.take(field_bytes);
+        const quint64 height = field.take(field_bytes);
+        if (field.ok())
+            check_declared_size(QSize(int(std::min<quint64>(width, INT_MAX)), int(std::min<quint64>(height, INT_MAX))),
+                                data.size(), false);
+    }
 }
 
 #ifdef ZUMOREKA_QUIET_LIBTIFF
@@ -280,6 +509,8 @@ const PictureFormat& check_source_picture(const QByteArray& data, const QString&
         check_bmp(data, path);
     else if (format->name == u"GIF")
         check_gif(data, path);
+    else if (format->decoder == Decoder::heif)
+        check_heif(data);
     return *format;
 }
 

@@ -39,9 +39,20 @@ QByteArray read_source_file(const QString& path);
 // - a PNG chunk longer than the bytes left in the file, a BMP whose pixel
 //   data (plain or run-length coded) ends before the picture does, a GIF
 //   whose first picture ends early (decoded through giflib, which reports
-//   the short read): a sentence naming `path`.
+//   the short read): a sentence naming `path`;
+// - a GIF whose canvas (its logical screen, which Qt's reader allocates
+//   whole, whatever size it reports) declares more pixels than the file's
+//   bytes can hold: the sentence of check_declared_size; one whose canvas is
+//   larger than 2^20 pixels and over 16 times the bounds of all its frames
+//   together: a sentence naming `path`;
+// - a HEIF file one of whose grids or overlays states a canvas (which
+//   libheif allocates, whatever size the picture's properties declare) that
+//   is too large or more than the file's bytes can hold: the sentence of
+//   check_declared_size.
 // JPEG and TIFF data are left to TurboJPEG and libtiff, which report a cut
-// stream themselves.
+// stream themselves; the sizes of JPEG, PNG, TIFF, BMP, WebP and a HEIF's
+// own pictures are checked as they are decoded, where the decoders report
+// the canvas they allocate.
 const PictureFormat& check_source_picture(const QByteArray& data, const QString& path);
 
 // Sends libtiff's warnings and errors nowhere: its default handlers print to

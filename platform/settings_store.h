@@ -61,4 +61,12 @@ std::unique_ptr<SettingsStore> default_settings_store();
 // in it. Both are UTF-8.
 std::unique_ptr<SettingsStore> settings_store_at(const std::string& company, const std::string& product);
 
+#ifndef _WIN32
+// The file store with the file's text in `text`, which the caller keeps alive
+// and which stands for the file: none for a missing file. Readers parse it as
+// they would the file; a closing writer replaces it with what it would write
+// to the file, and always succeeds. No disk is touched.
+std::unique_ptr<SettingsStore> settings_store_in_text(std::optional<std::string>& text);
+#endif
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string_view>
@@ -193,10 +194,13 @@ private:
     Members members_;
 };
 
+// Writes the members at close() through `put`, which stores the whole text.
 class JsonWriter final : public SettingsWriter {
 public:
-    JsonWriter(fs::path path, Members members, bool file_exists)
-        : path_(std::move(path)), members_(std::move(members)), dirty_(!file_exists)
+    using Put = std::function<bool(const std::string& text)>;
+
+    JsonWriter(Put put, Members members, bool exists)
+        : put_(std::move(put)), members_(std::move(members)), dirty_(!exists)
     {
     }
 
@@ -219,8 +223,7 @@ public:
         if (!dirty_)
             return result_ = true;
         try {
-            const std::string text = members_.dump() + "\n";
-            result_ = replace_file(path_, text);
+            result_ = put_(members_.dump() + "\n");
         } catch (const std::exception&) {
             result_ = false;
         }
@@ -228,7 +231,7 @@ public:
     }
 
 private:
-    fs::path path_;
+    Put put_;
     Members members_;
     bool dirty_;
     bool closed_ = false;
@@ -256,19 +259,51 @@ public:
         std::string text;
         switch (read_file(file_, text)) {
         case FileState::missing:
-            return std::make_unique<JsonWriter>(file_, Members(), false);
+            return std::make_unique<JsonWriter>(put(), Members(), false);
         case FileState::unreadable:
             return nullptr;
         case FileState::read:
             // A damaged file is replaced by what this save writes.
-            return std::make_unique<JsonWriter>(file_, Members::parse(text), true);
+            return std::make_unique<JsonWriter>(put(), Members::parse(text), true);
         }
         return nullptr;
     }
 
 private:
+    JsonWriter::Put put() const
+    {
+        return [file = file_](const std::string& text) { return replace_file(file, text); };
+    }
+
     fs::path folder_;
     fs::path file_;
+};
+
+// The file's text held by the caller instead of a file.
+class JsonTextStore final : public SettingsStore {
+public:
+    explicit JsonTextStore(std::optional<std::string>& text) : text_(text) {}
+
+    std::unique_ptr<SettingsReader> open_for_read() override
+    {
+        if (!text_)
+            return nullptr;
+        return std::make_unique<JsonReader>(Members::parse(*text_));
+    }
+
+    std::unique_ptr<SettingsWriter> create_for_write() override
+    {
+        const bool exists = text_.has_value();
+        return std::make_unique<JsonWriter>(
+            [&text = text_](const std::string& written) {
+                text = written;
+                return true;
+            },
+            exists ? Members::parse(*text_) : Members(), exists);
+    }
+
+private:
+    std::optional<std::string>& text_;
 };
 
 } // namespace
@@ -283,6 +318,11 @@ std::unique_ptr<SettingsStore> settings_store_at(const std::string& company, con
 {
     const fs::path folder(company);
     return std::make_unique<JsonSettingsStore>(folder, folder / (product + ".json"));
+}
+
+std::unique_ptr<SettingsStore> settings_store_in_text(std::optional<std::string>& text)
+{
+    return std::make_unique<JsonTextStore>(text);
 }
 
 } // namespace platform

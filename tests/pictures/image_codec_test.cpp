@@ -111,3 +111,35 @@ TEST(TurnUpright, NullPictureStaysNull)
     EXPECT_TRUE(turn_upright(QImage(), 6).isNull());
     EXPECT_TRUE(turn_upright(QImage(), 8).isNull());
 }
+
+TEST(EncodeGif, KeepsExactColoursUpToTwoHundredFiftySix)
+{
+    // Colours in runs of a few pixels and scattered again further on, as the
+    // colour count meets them in a real picture; the 257th comes last.
+    const struct {
+        int colours;
+        bool exact;
+    } cases[] = {{2, true}, {256, true}, {257, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colours);
+        QImage picture(61, 40, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int n = (y * picture.width() + x) / 3 % (c.colours - 1);
+                picture.setPixel(x, y, qRgb(n, 255 - n, (n * 37) & 255));
+            }
+        picture.setPixel(60, 39, qRgb(1, 2, 3)); // the last colour, in the last pixel
+        const QByteArray gif = encode_image(picture, CopyFormat::gif);
+        const QImage decoded = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(decoded.size(), picture.size());
+        int differing = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                differing += decoded.pixel(x, y) != picture.pixel(x, y);
+        // 257 colours cannot all stay in a table of 256.
+        if (c.exact)
+            EXPECT_EQ(differing, 0);
+        else
+            EXPECT_GT(differing, 0);
+    }
+}

@@ -133,8 +133,9 @@ quint32 crc32(const QByteArray& bytes)
     return ~crc;
 }
 
-// A GIF of equal-sized frames, each filled with one colour, written with giflib.
-QByteArray animated_gif(QSize size, const std::vector<QRgb>& frames)
+// A GIF on a screen of `screen` whose frame i fills `places[i]` with colour
+// i of `colours` (at most four), written with giflib.
+QByteArray gif_of_frames(QSize screen, const std::vector<QRect>& places, const std::vector<QRgb>& colours)
 {
     QByteArray out;
     int error = 0;
@@ -147,21 +148,27 @@ QByteArray animated_gif(QSize size, const std::vector<QRgb>& frames)
         &error);
     ColorMapObject* map = GifMakeMapObject(4, nullptr);
     for (int i = 0; i < 4; ++i) {
-        const QRgb c = i < int(frames.size()) ? frames[i] : 0;
+        const QRgb c = i < int(colours.size()) ? colours[i] : 0;
         map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
     }
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map);
-    std::vector<GifPixelType> line(size.width());
-    for (size_t frame = 0; frame < frames.size(); ++frame) {
-        EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
-        std::fill(line.begin(), line.end(), GifPixelType(frame));
-        for (int y = 0; y < size.height(); ++y)
-            EGifPutLine(gif, line.data(), size.width());
+    EGifPutScreenDesc(gif, screen.width(), screen.height(), 8, 0, map);
+    for (size_t frame = 0; frame < places.size(); ++frame) {
+        const QRect& place = places[frame];
+        EGifPutImageDesc(gif, place.x(), place.y(), place.width(), place.height(), false, nullptr);
+        std::vector<GifPixelType> line(place.width(), GifPixelType(frame));
+        for (int y = 0; y < place.height(); ++y)
+            EGifPutLine(gif, line.data(), place.width());
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;
+}
+
+// A GIF of equal-sized frames, each filled with one colour.
+QByteArray animated_gif(QSize size, const std::vector<QRgb>& frames)
+{
+    return gif_of_frames(size, std::vector<QRect>(frames.size(), QRect(QPoint(0, 0), size)), frames);
 }
 
 // A little-endian TIFF with one uncompressed 8-bit grey page per entry of
@@ -1083,6 +1090,73 @@ TEST_F(ImagePrep, PictureCutShortFailsNamingIt)
     const QImage rle_copy = stored_pixels(prepare(input("whole-rle.bmp")));
     EXPECT_EQ(rle_copy.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(rle_copy.pixel(39, 29), qRgb(255, 0, 0));
+}
+
+TEST_F(ImagePrep, GifScreenFarBeyondItsFramesIsRefused)
+{
+    // 35 bytes: a logical screen of 65312×2559 pixels, a table of two
+    // colours, one frame of 1×1 pixel and the trailer. Qt's reader reports
+    // the frame's size, then draws it on the whole screen: 167 million pixels.
+    const QByteArray screen_bomb("GIF89a"
+                                 "\x20\xff\xff\x09\x80\x00\x00"
+                                 "\x00\x00\x00\xff\xff\xff"
+                                 ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                                 "\x02\x02\x44\x01\x00"
+                                 ";",
+                                 35);
+    // A comment of 2048 bytes before the trailer: bytes enough for the
+    // screens below, by the bound of pixels a byte.
+    const auto padded = [](QByteArray gif) {
+        QByteArray comment("!\xfe", 2);
+        for (int block = 0; block < 8; ++block)
+            comment += char(255) + QByteArray(255, 'z');
+        return gif.insert(gif.size() - 1, comment + '\0');
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const QSize strips_screen(1200, 1000);
+    const std::vector<QRect> strips = {QRect(0, 0, 1200, 50), QRect(0, 950, 1200, 50)};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* text; // nullptr: the picture is decoded at `size`
+        QSize size;
+    } cases[] = {
+        {"screen.gif",
+         screen_bomb,
+         "画像ファイルが壊れています。ヘッダーが示す大きさ（65312×2559 画素）に対して、データ（35 "
+         "バイト）が少なすぎます。",
+         {}},
+        {"bounds.gif",
+         padded(gif_of_frames({4000, 4000}, {QRect(0, 0, 1, 1), QRect(9, 9, 1, 1)}, {red, blue})),
+         "画像「%1」が壊れています。GIF の画面（4000×4000 画素）のうち、コマが描かれるのは 10×10 画素の範囲だけです。",
+         {}},
+        // A screen of 2^20 pixels is decoded however little of it is drawn.
+        {"small-screen.gif", padded(gif_of_frames({1024, 1024}, {QRect(0, 0, 1, 1)}, {red})), nullptr, {1024, 1024}},
+        // The second frame's strip takes the frames' bounds over the whole screen.
+        {"strips.gif", gif_of_frames(strips_screen, strips, {red, blue}), nullptr, strips_screen},
+        {"first-strip.gif",
+         gif_of_frames(strips_screen, {strips[0]}, {red}),
+         "画像「%1」が壊れています。GIF の画面（1200×1000 画素）のうち、コマが描かれるのは 1200×50 "
+         "画素の範囲だけです。",
+         {}},
+    };
+    ASSERT_EQ(screen_bomb.size(), 35);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = input(QString::fromLatin1(c.name));
+        write_bytes(source, c.bytes);
+        if (!c.text) {
+            const QString copy = prepare(source);
+            EXPECT_EQ(stored_pixels(copy).size(), c.size);
+            QFile::remove(copy);
+            continue;
+        }
+        const QString text = QString::fromUtf8(c.text);
+        const std::string expected = (text.contains(u"%1") ? text.arg(source) : text).toStdString();
+        EXPECT_EQ(failure_text([&] { process_image(source); }), expected);
+        EXPECT_EQ(failure_text([&] { load_preview(source, QSize(48, 48)); }), expected);
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
 }
 
 TEST_F(ImagePrep, OnlyOurFormatsAreDecodedWhateverTheName)

@@ -389,6 +389,24 @@ TEST(ModernFormats, ADeclaredSizeOverTheLimitIsRefusedBeforeDecoding)
               "画像が大きすぎます（20000×20000 画素）。扱えるのは 2 億画素までです。");
 }
 
+TEST(ModernFormats, AGridCanvasOverTheLimitIsRefusedBeforeDecoding)
+{
+    // The grid item's data of this photo: version 0, 16-bit sizes, 7 rows and
+    // 6 columns of tiles on a canvas of 2566×3313. libheif allocates the
+    // canvas the grid states, not the size its "ispe" declares.
+    QByteArray data = file_bytes(modern(QStringLiteral("heic/iphone11promax_grid_oddsize.heic")));
+    const qsizetype grid = data.indexOf(QByteArray::fromHex("000006050a060cf1"));
+    ASSERT_GT(grid, 0);
+    const quint16 side = qToBigEndian(quint16(30000));
+    data.replace(grid + 4, 2, reinterpret_cast<const char*>(&side), 2);
+    data.replace(grid + 6, 2, reinterpret_cast<const char*>(&side), 2);
+    QTemporaryDir dir;
+    const QString source = write_temporary(dir, QStringLiteral("grid.heic"), data);
+    const std::string expected = "画像が大きすぎます（30000×30000 画素）。扱えるのは 2 億画素までです。";
+    EXPECT_EQ(failure_text([&] { process_image(source); }), expected);
+    EXPECT_EQ(failure_text([&] { load_preview(source, QSize(48, 48)); }), expected);
+}
+
 TEST(Halve, TwentyFourBitAndGreyPicturesAverageEachTwoByTwoBlockInTheirOwnFormat)
 {
     // 5×3: the last column and row have no partner and drop out.

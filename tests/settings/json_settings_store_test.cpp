@@ -228,3 +228,37 @@ TEST(JsonSettingsStore, MembersKeepTheirOrderAndALaterDuplicateWins)
                                           "  \"added\": \"1\"\n"
                                           "}\n");
 }
+
+TEST(JsonSettingsStore, StoreInTextReadsAndWritesWhatTheFileWould)
+{
+    // What the file holds before: nothing, an empty object, damage, members
+    // of other names with a duplicate, settings of their own.
+    const std::optional<std::string> cases[] = {
+        std::nullopt,
+        std::string("{}"),
+        std::string("{\"gyousuu_value\": "),
+        std::string(R"({"note": "kept", "muki_count": 2, "note": "again"})"),
+        std::string(R"({"gyousuu_value": "4", "gyousuu_count": "1", "gyousuu_0": "4"})"),
+    };
+    for (const std::optional<std::string>& before : cases) {
+        SCOPED_TRACE(before.value_or("(no file)"));
+        ScratchStore scratch;
+        if (before)
+            put_file(file_of(scratch), *before);
+        std::optional<std::string> text = before;
+        const auto in_text = platform::settings_store_in_text(text);
+
+        const settings::StartupSettings from_file = settings::startup_settings(scratch.store());
+        const settings::StartupSettings from_text = settings::startup_settings(*in_text);
+        EXPECT_EQ(from_text.first_run, from_file.first_run);
+        EXPECT_TRUE(from_text.settings == from_file.settings);
+
+        settings::Settings changed = from_file.settings;
+        changed.gyousuu.value = "5";
+        settings::Settings changed_too = changed;
+        ASSERT_TRUE(settings::save_settings(scratch.store(), changed));
+        ASSERT_TRUE(settings::save_settings(*in_text, changed_too));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, contents(file_of(scratch)));
+    }
+}
