@@ -220,8 +220,8 @@ void Generation::add_picture(docx::Run& run, const QString& source, PreparedPict
 {
     if (prepared.failure)
         std::rethrow_exception(prepared.failure);
-    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.pixels.width, prepared.pixels.height,
-                                              prepared.resolution, source);
+    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.facts.width, prepared.facts.height,
+                                              prepared.facts.resolution, source);
     // The package takes the copy over: it is gone from the temporary folder now.
     const docx::Picture picture = document_->add_picture_file(prepared.copy.path(), package_format(prepared.format));
     run.add_picture(picture, cx, cy, file_name(source));

@@ -41,35 +41,6 @@ template <typename Step> auto picture_step(const QString& source, long long inde
 
 } // namespace
 
-PictureFacts read_picture_facts(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    // The header, EXIF and the stated resolution lie near the start of a file.
-    const QByteArray bytes = file.read(1 << 20);
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(file.errorString());
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw Failure(reader.errorString());
-    // A JPEG's prepared copy is written without a density, so the document
-    // takes it at 96 dpi whatever the source states; the other copies are
-    // taken to keep the source's resolution.
-    const bool jpeg = bytes.startsWith("\xFF\xD8");
-    PictureFacts facts{size.width(), size.height(), jpeg ? std::nullopt : stated_resolution(bytes)};
-    const std::optional<int> orientation = read_exif(bytes).orientation;
-    // A quarter turn (6, 8) swaps the sides of the prepared copy.
-    if (orientation == 6 || orientation == 8)
-        std::swap(facts.width, facts.height);
-    return facts;
-}
-
 std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringList& file_list,
                                     const SettingValues& values, const Clock& clock,
                                     const PictureFactsReader& read_facts)

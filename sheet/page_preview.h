@@ -10,24 +10,13 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "pictures/picture_facts.h"
 #include "sheet/page_plan.h"
 #include "sheet/setting_values.h"
 
 // The pages of a run as the document will lay them out, planned by the same
 // functions as the generation walk (page_plan.h) and drawn on images. Nothing
 // here writes a file or touches the settings.
-
-// A picture as the plan needs it: its upright size in pixels and the
-// resolution its file states.
-struct PictureFacts {
-    long long width = 0;
-    long long height = 0;
-    std::optional<Resolution> resolution;
-};
-
-// The facts of the picture at `path`, from its header and EXIF only. Throws
-// Failure with the reader's text when the file cannot be read as a picture.
-PictureFacts read_picture_facts(const QString& path);
 
 struct PlannedCell {
     QString source;
@@ -59,6 +48,7 @@ struct PagesPlan {
     std::vector<PlannedPage> pages;
 };
 
+// The facts of a picture's copy, as read_picture_facts gives them.
 using PictureFactsReader = std::function<PictureFacts(const QString& path)>;
 
 // Plans the pages of `file_list` on the template at `template_path`.
