@@ -209,10 +209,11 @@ int main(int argc, char* argv[])
     GenerateFunction generate = default_generate(control);
     if (preview) {
         const QString folder = QDir(options.preview_dir).absolutePath();
-        generate = [folder, &pages](const QStringList& file_list, const SettingValues& values,
-                                    const GenerationPlaces& run_places, GenerationUi& ui, QString& current_filename) {
+        generate = [folder, control, &pages](const QStringList& file_list, const SettingValues& values,
+                                             const GenerationPlaces& run_places, GenerationUi& ui,
+                                             QString& current_filename) {
             (void)current_filename;
-            return write_preview_pages(file_list, values, run_places, ui, folder, pages, Clock::system(), &interrupted);
+            return write_preview_pages(file_list, values, run_places, ui, folder, pages, Clock::system(), control);
         };
     }
     GenerateCommand command(current, console, places, generate);

@@ -2,12 +2,20 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "base/cancellation.h"
 #include "base/errors.h"
 #include "pictures/image_guards.h"
+#include "pictures/picture_memory.h"
 
 namespace {
 
@@ -101,4 +109,93 @@ PictureFacts read_picture_facts(const QString& source)
     const PackagedCopy copy = make_packaged_copy(source);
     QFile::remove(copy.path);
     return copy.facts;
+}
+
+PictureFactsCache::Stamp PictureFactsCache::stamp_of(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
+}
+
+std::optional<PictureFactsCache::Kept> PictureFactsCache::kept(const QString& path, const Stamp& stamp)
+{
+    const std::lock_guard lock(mutex_);
+    const auto found = kept_.find(path);
+    if (found == kept_.end() || !(found->second.stamp == stamp))
+        return std::nullopt;
+    return found->second;
+}
+
+void PictureFactsCache::keep(const QString& path, Kept entry)
+{
+    const std::lock_guard lock(mutex_);
+    kept_.insert_or_assign(path, std::move(entry));
+}
+
+PictureFactsCache::Kept PictureFactsCache::read(const QString& path, const Stamp& stamp)
+{
+    Kept entry{stamp, std::nullopt, nullptr};
+    try {
+        entry.facts = read_picture_facts(path);
+    } catch (...) {
+        entry.failure = std::current_exception();
+    }
+    return entry;
+}
+
+PictureFacts PictureFactsCache::facts(const QString& path)
+{
+    const Stamp stamp = stamp_of(path);
+    std::optional<Kept> entry = kept(path, stamp);
+    if (!entry) {
+        entry = read(path, stamp);
+        keep(path, *entry);
+    }
+    if (entry->failure)
+        std::rethrow_exception(entry->failure);
+    return *entry->facts;
+}
+
+void PictureFactsCache::read_ahead(const QStringList& paths, int threads, const Cancellation* cancellation)
+{
+    // The files to read, each once, with their stamps as they are before reading.
+    std::vector<std::pair<QString, Stamp>> missing;
+    for (const QString& path : paths) {
+        const auto same = [&path](const auto& item) { return item.first == path; };
+        if (std::any_of(missing.begin(), missing.end(), same))
+            continue;
+        const Stamp stamp = stamp_of(path);
+        if (!kept(path, stamp))
+            missing.emplace_back(path, stamp);
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
+    const auto work = [&]() noexcept {
+        const KeepPictureMemory keep_memory;
+        for (std::size_t k = next++; k < missing.size(); k = next++) {
+            if (cancellation && cancellation->requested()) {
+                stopped = true;
+                return;
+            }
+            try {
+                keep(missing[k].first, read(missing[k].first, missing[k].second));
+            } catch (...) {
+                // Not kept: facts() reads it again and reports what it meets.
+            }
+        }
+    };
+    const std::size_t wanted = std::min(missing.size(), std::size_t(std::max(1, threads)));
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads do the same work
+        }
+    }
+    work();
+    for (std::thread& thread : helpers)
+        thread.join();
+    if (stopped)
+        throw Cancelled();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "base/cancellation.h"
 #include "base/errors.h"
 #include "pictures/image_codec.h"
 #include "tests/support/failure_text.h"
@@ -113,5 +115,82 @@ TEST_F(PictureFactsTest, AreThoseOfTheCopyThePackageTakes)
     }
     EXPECT_EQ(failure_text([&] { read_picture_facts(inputs_.filePath(QStringLiteral("gone.png"))); }),
               failure_text([&] { process_image(inputs_.filePath(QStringLiteral("gone.png"))); }));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A file is read again when its size or modification time changed, not before;
+// a failure is kept like facts.
+TEST_F(PictureFactsTest, CacheReadsAFileAgainOnlyWhenItChanged)
+{
+    // 24-bit bitmaps of 24×40 and 40×24 pixels: rows of 72 and 120 bytes, files of one size.
+    const QString path = inputs_.filePath(QStringLiteral("picture.bmp"));
+    const auto write = [&](QSize size) {
+        QFile::remove(path);
+        QImageWriter writer(path, "bmp");
+        ASSERT_TRUE(writer.write(solid(size, 96)));
+    };
+    write(QSize(24, 40));
+    const qint64 bytes = QFileInfo(path).size();
+    const QDateTime modified = QFileInfo(path).lastModified();
+    PictureFactsCache cache;
+    EXPECT_EQ(cache.facts(path).width, 24);
+
+    write(QSize(40, 24));
+    ASSERT_EQ(QFileInfo(path).size(), bytes);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(cache.facts(path).width, 24) << "the same size and time: kept";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified.addSecs(10), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(cache.facts(path).width, 40);
+
+    const QString missing = inputs_.filePath(QStringLiteral("later.png"));
+    const std::string gone = failure_text([&] { cache.facts(missing); });
+    EXPECT_NE(gone, "no failure");
+    EXPECT_EQ(failure_text([&] { cache.facts(missing); }), gone);
+    ASSERT_TRUE(solid(QSize(7, 5), 96).save(missing, "png"));
+    EXPECT_EQ(cache.facts(missing).height, 5);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// Read ahead on several threads, the facts are those read one by one, each
+// failure in its place; a cancelled read stops before the next picture.
+TEST_F(PictureFactsTest, ReadAheadGivesWhatReadingOneByOneGives)
+{
+    const QString broken = inputs_.filePath(QStringLiteral("broken.png"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a picture");
+    }
+    const QStringList paths{save(solid(QSize(30, 20), 96), QStringLiteral("a.png"), "png"),
+                            save(noise(QSize(700, 700)), QStringLiteral("b.png"), "png"), broken,
+                            QStringLiteral(TESTDATA_DIR "/photos/orientation/Portrait_8.jpg"),
+                            save(solid(QSize(30, 20), 96), QStringLiteral("a.png"), "png")};
+    PictureFactsCache ahead;
+    ahead.read_ahead(paths, 3);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const std::string alone = failure_text([&] { read_picture_facts(path); });
+        EXPECT_EQ(failure_text([&] { ahead.facts(path); }), alone);
+        if (alone == "no failure") {
+            const PictureFacts expected = read_picture_facts(path);
+            const PictureFacts kept = ahead.facts(path);
+            EXPECT_EQ(kept.width, expected.width);
+            EXPECT_EQ(kept.height, expected.height);
+        }
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    Cancellation cancellation;
+    cancellation.request();
+    PictureFactsCache cancelled;
+    EXPECT_THROW(cancelled.read_ahead(paths, 2, &cancellation), Cancelled);
     EXPECT_TRUE(leftovers().isEmpty());
 }
