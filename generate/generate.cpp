@@ -1,6 +1,7 @@
 #include "generate/generate.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -373,8 +374,14 @@ void Generation::walk()
 
 QString Generation::output_folder()
 {
-    if (folder_.isEmpty())
-        folder_ = places_.output_dir.isEmpty() ? desktop_folder() : places_.output_dir;
+    if (folder_.isEmpty()) {
+        if (places_.output_dir.isEmpty()) {
+            folder_ = desktop_folder();
+        } else {
+            make_folder(places_.output_dir);
+            folder_ = places_.output_dir;
+        }
+    }
     return folder_;
 }
 
@@ -445,6 +452,20 @@ std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, Gen
     return RunTemplate{std::move(*package), std::move(document)};
 }
 
+void make_folder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder)));
+}
+
+QString saved_text(const GenerationPlaces& places, const QString& name)
+{
+    if (places.output_dir.isEmpty())
+        return QStringLiteral("デスクトップにファイル「") + name + QStringLiteral("」の保存に成功しました。");
+    return QStringLiteral("フォルダー「") + QDir::toNativeSeparators(places.output_dir) +
+           QStringLiteral("」にファイル「") + name + QStringLiteral("」の保存に成功しました。");
+}
+
 bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
 {
@@ -466,7 +487,6 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
     } catch (const docx::Error& error) {
         throw Failure(error.text());
     }
-    ui.show_info(QStringLiteral("ズモレカ"),
-                 QStringLiteral("デスクトップにファイル「") + name + QStringLiteral("」の保存に成功しました。"));
+    ui.show_info(QStringLiteral("ズモレカ"), saved_text(places, name));
     return true;
 }

@@ -65,6 +65,15 @@ struct RunTemplate {
 // open theirs here.
 std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, GenerationUi& ui);
 
+// Makes `folder` and its missing parents. Throws Failure naming the folder
+// when it cannot be made.
+void make_folder(const QString& folder);
+
+// The success box's text for a run that saved `name` (the document's file
+// name, or its volumes' as "NAME (1).docx 〜 (N).docx"): on the desktop, or
+// in `places.output_dir` when given.
+QString saved_text(const GenerationPlaces& places, const QString& name);
+
 // The threads a run with `jobs` (RunControl::jobs) prepares pictures on.
 int preparing_threads(int jobs);
 

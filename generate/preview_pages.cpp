@@ -31,8 +31,7 @@ bool write_preview_pages(const QStringList& file_list, const SettingValues& valu
     const std::optional<PagesPlan> plan = plan_run_pages(file_list, values, places, ui, clock, facts, control);
     if (!plan)
         return false;
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(folder));
+    make_folder(folder);
     for (std::size_t page = 0; page < plan->pages.size(); ++page) {
         if (control.cancellation && control.cancellation->requested()) {
             for (const QString& path : written)

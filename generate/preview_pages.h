@@ -23,8 +23,8 @@ std::optional<PagesPlan> plan_run_pages(const QStringList& file_list, const Sett
 
 // The preview's counterpart of generate_docx, for the command-line tool:
 // plans the pages as a run would (plan_run_pages) and writes them as
-// page-1.png, page-2.png, … at 100 dpi into `folder` (made when missing),
-// each file whole or not at all. Returns false after the
+// page-1.png, page-2.png, … at 100 dpi into `folder` (made when missing,
+// make_folder), each file whole or not at all. Returns false after the
 // missing-template box; throws Failure as a run does, and with the writer's
 // text when a page cannot be written. `written` receives the paths of the
 // pages. A request of control.cancellation (when given) stops the run while
