@@ -12,8 +12,11 @@
 #include <optional>
 #include <ostream>
 #include <signal.h>
+#include <string>
+#include <vector>
 
 #include "app/cli_options.h"
+#include "app/qt_arguments.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
@@ -260,6 +263,35 @@ TEST(CliArguments, ReadIntoOneRequest)
 
 // Options are named in full, values are there and numbers are in bounds; the
 // first refusal is the one reported.
+// Both programs give Qt their name alone, whatever follows it: Qt would take
+// "-title b.jpg" as the window's title, "-platform x" as its platform.
+TEST(QtArgumentsTest, QtIsGivenTheProgramsNameAlone)
+{
+    const struct {
+        std::vector<const char*> arguments;
+    } cases[] = {
+        {{"zumoreka", "-title", "b.jpg", "c.jpg"}},
+        {{"zumoreka-cli", "-platform", "minimal", "--preview-dir", "pages", "a.jpg"}},
+        {{"zumoreka"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        std::vector<std::string> strings(c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : strings)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        QtArguments qt(int(strings.size()), argv.data());
+        EXPECT_EQ(qt.argc(), 1);
+        EXPECT_EQ(qt.argv()[0], argv[0]);
+        EXPECT_EQ(qt.argv()[1], nullptr);
+    }
+    char* none[] = {nullptr};
+    QtArguments qt(0, none);
+    EXPECT_EQ(qt.argc(), 0);
+    EXPECT_EQ(qt.argv()[0], nullptr);
+}
+
 TEST(CliArguments, RefusedArgumentsGiveTheUsageMessage)
 {
     const QString jobs = QStringLiteral("--jobs には 1 から 256 までの整数を指定してください（「%1」）。");
