@@ -440,10 +440,10 @@ TEST_F(WindowTest, APreviewShowsTransparencyAsTheDocumentWill)
     QTemporaryDir dir;
     struct Case {
         const char* name;
-        bool over_white; // the prepared copy of this format holds no alpha
+        bool over_white; // the prepared copy of this format holds no alpha (a GIF's holds clear pixels)
     };
     const Case cases[] = {
-        {"clear.png", false}, {"clear.tif", false}, {"clear.gif", true}, {"clear.bmp", true}, {"clear.jpg", true}};
+        {"clear.png", false}, {"clear.tif", false}, {"clear.gif", false}, {"clear.bmp", true}, {"clear.jpg", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromUtf8(c.name));
