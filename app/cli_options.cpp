@@ -147,7 +147,7 @@ QString usage()
                "  --template PATH    ひな形の文書（既定: 開始フォルダー、その親、プログラムのフォルダーの親の\n"
                "                     template.docx、なければプログラムのフォルダーの親の\n"
                "                     share/zumoreka/template.docx）\n"
-               "  --output-dir DIR   文書の保存先（既定: デスクトップ）\n"
+               "  --output-dir DIR   文書の保存先。なければ作る（既定: デスクトップ）\n"
                "  --jobs N           画像を N 個のスレッドで並行して準備する（既定: CPU のスレッド数）。\n"
                "                     1 なら1枚ずつ順に。文書はスレッドの数によらず同じ\n"
                "  --volume-limit-mb N  文書の大きさの上限を N MB（N×1000000 バイト、1〜%3）にする\n"

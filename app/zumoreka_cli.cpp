@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "app/cli_options.h"
+#include "app/qt_arguments.h"
 #include "base/cancellation.h"
 #include "base/text.h"
 #include "commands/generate_command.h"
@@ -148,9 +149,7 @@ int main(int argc, char* argv[])
     // Qt wants a private runtime folder and makes one under the temporary
     // folder when the system names none; this one is gone when the tool ends.
     std::optional<QTemporaryDir> runtime_dir;
-    // The program's name alone, kept while the application lives.
-    int qt_argc = argc > 0 ? 1 : 0;
-    char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QtArguments qt_arguments(argc, argv);
     std::unique_ptr<QCoreApplication> application;
     if (preview) {
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -166,9 +165,9 @@ int main(int argc, char* argv[])
 #endif
         // Qt's own notes (a missing runtime folder, ...) are no message of this tool.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        application = std::make_unique<QGuiApplication>(qt_argc, qt_argv);
+        application = std::make_unique<QGuiApplication>(qt_arguments.argc(), qt_arguments.argv());
     } else {
-        application = std::make_unique<QCoreApplication>(qt_argc, qt_argv);
+        application = std::make_unique<QCoreApplication>(qt_arguments.argc(), qt_arguments.argv());
     }
 
     settings::Settings current;
@@ -209,10 +208,11 @@ int main(int argc, char* argv[])
     GenerateFunction generate = default_generate(control);
     if (preview) {
         const QString folder = QDir(options.preview_dir).absolutePath();
-        generate = [folder, &pages](const QStringList& file_list, const SettingValues& values,
-                                    const GenerationPlaces& run_places, GenerationUi& ui, QString& current_filename) {
+        generate = [folder, control, &pages](const QStringList& file_list, const SettingValues& values,
+                                             const GenerationPlaces& run_places, GenerationUi& ui,
+                                             QString& current_filename) {
             (void)current_filename;
-            return write_preview_pages(file_list, values, run_places, ui, folder, pages, Clock::system(), &interrupted);
+            return write_preview_pages(file_list, values, run_places, ui, folder, pages, Clock::system(), control);
         };
     }
     GenerateCommand command(current, console, places, generate);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "app/qt_arguments.h"
 #include "base/text.h"
 #include "generate/generate.h"
 #include "platform/memory.h"
@@ -39,13 +40,13 @@ int main(int argc, char** argv)
         std::fputs(version_text("zumoreka").c_str(), stdout);
         return 0;
     }
-    // Every argument is a picture path: taken before QApplication removes the
-    // ones it knows as its own options (-title, -style, ...).
+    // Every argument is a picture path, taken here; Qt is given none of them.
     QStringList arguments;
     for (const std::filesystem::path& argument : platform::program_arguments(argc, argv))
         arguments << from_path(argument);
     qInstallMessageHandler(silent);
-    QApplication app(argc, argv);
+    QtArguments qt_arguments(argc, argv);
+    QApplication app(qt_arguments.argc(), qt_arguments.argv());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ZUMOREKA_APP_ID));
     use_japanese_ui_font();    // message boxes too
     install_qt_translations(); // Qt's own texts: file dialog, text menus

@@ -1,6 +1,7 @@
 #include "generate/generate.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,6 @@ public:
     QString run();
 
 private:
-    void take_font_defaults();
     void set_up_page();
     void walk();
     void take_page(PicturePipeline& pictures, long long first, std::deque<TakenPicture>& page) const;
@@ -142,23 +142,21 @@ private:
     long long volume_bytes_ = 0; // the current document's planned package
 };
 
-void Generation::take_font_defaults()
-{
-    const TemplateFont font = template_font(*document_, values_);
-    the_font_name_ = font.name;
-    the_font_size_ = font.size;
-}
-
+// The set-up the page preview plans with (plan_sheet_set_up), written into
+// the document.
 void Generation::set_up_page()
 {
-    const PageGeometry geometry = plan_page_geometry(section_twips(*document_), values_);
+    const SheetSetUp set_up = plan_sheet_set_up(*document_, values_);
+    the_font_name_ = set_up.font.name;
+    the_font_size_ = set_up.font.size;
     document_->clear_body();
     // The body is all ours, and its lines have the heights the layout gives them.
     document_->drop_line_grid();
+    const PageGeometry& geometry = set_up.geometry;
     if (geometry.write_size)
         document_->set_page_size(std::llround(geometry.width * docx::TWIPS_PER_MM),
                                  std::llround(geometry.height * docx::TWIPS_PER_MM), geometry.landscape);
-    layout_ = plan_sheet_layout(section_twips(*document_), values_, the_font_size_);
+    layout_ = set_up.layout;
     volume_bytes_ = template_package_.size() + VOLUME_EXTRA_BYTES;
 }
 
@@ -220,8 +218,8 @@ void Generation::add_picture(docx::Run& run, const QString& source, PreparedPict
 {
     if (prepared.failure)
         std::rethrow_exception(prepared.failure);
-    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.pixels.width, prepared.pixels.height,
-                                              prepared.resolution, source);
+    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.facts.width, prepared.facts.height,
+                                              prepared.facts.resolution, source);
     // The package takes the copy over: it is gone from the temporary folder now.
     const docx::Picture picture = document_->add_picture_file(prepared.copy.path(), package_format(prepared.format));
     run.add_picture(picture, cx, cy, file_name(source));
@@ -376,8 +374,14 @@ void Generation::walk()
 
 QString Generation::output_folder()
 {
-    if (folder_.isEmpty())
-        folder_ = places_.output_dir.isEmpty() ? desktop_folder() : places_.output_dir;
+    if (folder_.isEmpty()) {
+        if (places_.output_dir.isEmpty()) {
+            folder_ = desktop_folder();
+        } else {
+            make_folder(places_.output_dir);
+            folder_ = places_.output_dir;
+        }
+    }
     return folder_;
 }
 
@@ -402,10 +406,8 @@ QString Generation::save(const QString& name)
 
 QString Generation::run()
 {
-    take_font_defaults();
     set_up_page();
-    if (file_list_.isEmpty())
-        throw ZumorekaError(QStringLiteral("画像ファイルリストが空です。"));
+    check_picture_list(file_list_);
     walk();
     const QString stem = output_stem();
     if (volumes_.count() == 0) {
@@ -439,16 +441,37 @@ int preparing_threads(int jobs)
     return jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount());
 }
 
-bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
-                   GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
+std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, GenerationUi& ui)
 {
-    const QString template_path = planned_template(places);
-    const std::optional<QByteArray> package = read_template(template_path);
+    std::optional<QByteArray> package = read_template(planned_template(places));
     std::unique_ptr<docx::Document> document = package ? open_template_package(*package) : nullptr;
     if (!document) {
         ui.show_error(QStringLiteral("ERROR"), template_missing_text());
-        return false;
+        return std::nullopt;
     }
+    return RunTemplate{std::move(*package), std::move(document)};
+}
+
+void make_folder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder)));
+}
+
+QString saved_text(const GenerationPlaces& places, const QString& name)
+{
+    if (places.output_dir.isEmpty())
+        return QStringLiteral("デスクトップにファイル「") + name + QStringLiteral("」の保存に成功しました。");
+    return QStringLiteral("フォルダー「") + QDir::toNativeSeparators(places.output_dir) +
+           QStringLiteral("」にファイル「") + name + QStringLiteral("」の保存に成功しました。");
+}
+
+bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+                   GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
+{
+    std::optional<RunTemplate> opened = open_run_template(places, ui);
+    if (!opened)
+        return false;
     // However the run ends, the memory its pictures freed goes back to the
     // system, once the generation is gone.
     struct ReturnFreeMemory {
@@ -458,13 +481,12 @@ bool generate_docx(const QStringList& file_list, const SettingValues& values, co
     try {
         // The documents and their temporary pictures are gone with the
         // generation, before the user hears of success.
-        Generation generation(file_list, values, places, ui, current_filename, clock, control, *package,
-                              std::move(document));
+        Generation generation(file_list, values, places, ui, current_filename, clock, control,
+                              std::move(opened->package), std::move(opened->document));
         name = generation.run();
     } catch (const docx::Error& error) {
         throw Failure(error.text());
     }
-    ui.show_info(QStringLiteral("ズモレカ"),
-                 QStringLiteral("デスクトップにファイル「") + name + QStringLiteral("」の保存に成功しました。"));
+    ui.show_info(QStringLiteral("ズモレカ"), saved_text(places, name));
     return true;
 }

@@ -3,9 +3,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
 
 #include "base/clock.h"
 #include "sheet/setting_values.h"
+#include "sheet/template_facts.h"
 #include "sheet/template_location.h"
 
 // What a run shows the user. Boxes are modal: each call returns when the user closed it.
@@ -50,6 +53,26 @@ struct RunControl {
     // for a single page larger than it. A run that fits writes one document.
     long long volume_limit_bytes = DEFAULT_VOLUME_LIMIT_BYTES;
 };
+
+// The template of a run at `places` (planned_template), read and opened.
+struct RunTemplate {
+    QByteArray package;
+    std::unique_ptr<docx::Document> document;
+};
+
+// The template a run opens; nothing, after the missing-template box through
+// `ui`, when it cannot be read or opened. The document and its preview alike
+// open theirs here.
+std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, GenerationUi& ui);
+
+// Makes `folder` and its missing parents. Throws Failure naming the folder
+// when it cannot be made.
+void make_folder(const QString& folder);
+
+// The success box's text for a run that saved `name` (the document's file
+// name, or its volumes' as "NAME (1).docx 〜 (N).docx"): on the desktop, or
+// in `places.output_dir` when given.
+QString saved_text(const GenerationPlaces& places, const QString& name);
 
 // The threads a run with `jobs` (RunControl::jobs) prepares pictures on.
 int preparing_threads(int jobs);

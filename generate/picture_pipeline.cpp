@@ -1,74 +1,10 @@
 #include "generate/picture_pipeline.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
 
 #include "base/cancellation.h"
 #include "base/errors.h"
 #include "pictures/capture_time.h"
-#include "pictures/image_guards.h"
-#include "pictures/image_prep.h"
-#include "sheet/page_plan.h"
-
-namespace {
-
-// Points `reader` at `bytes` (through `buffer`) so that it goes by the bytes
-// alone. Given a file name (or a QFile), Qt picks a reader by the extension
-// first, and a ".dib" name picks the reader of bitmaps without a file header,
-// which fails on the bitmap file that a ".dib" copy is.
-void read_by_content(const QByteArray& bytes, QBuffer& buffer, QImageReader& reader)
-{
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-    reader.setDecideFormatFromContent(true);
-}
-
-// A prepared copy as the package takes it: its path, its bytes, read once,
-// and its format.
-struct PackagedCopy {
-    QString path;
-    QByteArray bytes;
-    CopyFormat format;
-};
-
-// A copy in a format the package can hold: a file in another format (one
-// Qt writes by an extension outside the image list) becomes a PNG beside it.
-PackagedCopy packaged_copy(const QString& copy)
-{
-    QByteArray bytes = read_source_file(copy);
-    if (const std::optional<CopyFormat> format = document_format(bytes.left(16)))
-        return {copy, std::move(bytes), *format};
-    QBuffer buffer;
-    QImageReader reader;
-    read_by_content(bytes, buffer, reader);
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw Failure(reader.errorString());
-    QByteArray png_bytes;
-    QBuffer png_buffer(&png_bytes);
-    png_buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&png_buffer, "PNG"))
-        throw Failure(QStringLiteral("画像「%1」を PNG にできません。").arg(copy));
-    const QString png = write_temporary_copy(png_bytes, QStringLiteral(".png"));
-    QFile::remove(copy);
-    return {png, std::move(png_bytes), CopyFormat::png};
-}
-
-PixelFacts read_pixel_size(const QByteArray& copy_bytes)
-{
-    QBuffer buffer;
-    QImageReader reader;
-    read_by_content(copy_bytes, buffer, reader);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        throw Failure(reader.errorString());
-    return {size.width(), size.height()};
-}
-
-} // namespace
 
 TemporaryFileGuard::~TemporaryFileGuard()
 {
@@ -93,15 +29,11 @@ PreparedPicture prepare_picture(const QString& source, TimeSource time_source, c
     if (time_from_file(time_source))
         picture.time = picture_time(source, time_source, clock, exif);
     try {
-        TemporaryFileGuard prepared(exif ? process_image(source, *exif) : process_image(source));
-        PackagedCopy copy = packaged_copy(prepared.path());
+        const PackagedCopy copy = make_packaged_copy(source, exif ? &*exif : nullptr);
         picture.copy = TemporaryFileGuard(copy.path);
-        if (copy.path == prepared.path())
-            prepared.release();
-        picture.copy_bytes = copy.bytes.size();
+        picture.copy_bytes = copy.bytes;
         picture.format = copy.format;
-        picture.pixels = read_pixel_size(copy.bytes);
-        picture.resolution = stated_resolution(copy.bytes);
+        picture.facts = copy.facts;
     } catch (...) {
         picture.failure = std::current_exception();
     }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "pictures/capture_time.h"
+#include "pictures/picture_facts.h"
 #include "pictures/picture_formats.h"
 #include "pictures/picture_memory.h"
-#include "pictures/picture_resolution.h"
 
 class Cancellation;
 class Clock;
@@ -37,12 +37,6 @@ private:
     QString path_;
 };
 
-// The size of a prepared copy in pixels.
-struct PixelFacts {
-    long long width = 0;
-    long long height = 0;
-};
-
 // A picture ready for the package: everything a run learns of it without the
 // document. The copy is a file in the temporary folder, removed with this
 // object unless the package took it.
@@ -55,12 +49,11 @@ struct PreparedPicture {
     TemporaryFileGuard copy;
     long long copy_bytes = 0;            // the size of the copy, as the package will hold it
     CopyFormat format = CopyFormat::png; // the format the package holds it in
-    PixelFacts pixels;
-    std::optional<Resolution> resolution;
+    PictureFacts facts;                  // what sizes it on the page
 };
 
 // The picture's time first (its EXIF, read for that, is reused for the copy),
-// then its copy. Throws what reading the time threw.
+// then its copy (make_packaged_copy). Throws what reading the time threw.
 PreparedPicture prepare_picture(const QString& source, TimeSource time_source, const Clock& clock);
 
 // Prepares the pictures of a list on `workers` threads, ahead of a writer that

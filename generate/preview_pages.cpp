@@ -8,21 +8,32 @@
 
 #include "base/cancellation.h"
 #include "base/errors.h"
-#include "sheet/page_preview.h"
+
+std::optional<PagesPlan> plan_run_pages(const QStringList& file_list, const SettingValues& values,
+                                        const GenerationPlaces& places, GenerationUi& ui, const Clock& clock,
+                                        PictureFactsCache& facts, const RunControl& control)
+{
+    const std::optional<RunTemplate> opened = open_run_template(places, ui);
+    if (!opened)
+        return std::nullopt;
+    return plan_pages(
+        *opened->document, file_list, values, clock, [&facts](const QString& path) { return facts.facts(path); },
+        [&](const QStringList& list) {
+            facts.read_ahead(list, preparing_threads(control.jobs), control.cancellation);
+        });
+}
 
 bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
                          GenerationUi& ui, const QString& folder, QStringList& written, const Clock& clock,
-                         const Cancellation* cancellation)
+                         const RunControl& control)
 {
-    const std::optional<PagesPlan> plan = plan_pages(planned_template(places), file_list, values, clock);
-    if (!plan) {
-        ui.show_error(QStringLiteral("ERROR"), template_missing_text());
+    PictureFactsCache facts;
+    const std::optional<PagesPlan> plan = plan_run_pages(file_list, values, places, ui, clock, facts, control);
+    if (!plan)
         return false;
-    }
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("フォルダー「%1」を作れません。").arg(folder));
+    make_folder(folder);
     for (std::size_t page = 0; page < plan->pages.size(); ++page) {
-        if (cancellation && cancellation->requested()) {
+        if (control.cancellation && control.cancellation->requested()) {
             for (const QString& path : written)
                 QFile::remove(path);
             written.clear();

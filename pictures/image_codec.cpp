@@ -305,6 +305,87 @@ QImage to_palette(const QImage& source)
     return indexed;
 }
 
+// A GIF holds one transparent colour and no partial alpha: a pixel less
+// than half opaque is clear, the others stand on white.
+bool is_clear(QRgb pixel)
+{
+    return qAlpha(pixel) < 128;
+}
+
+// The picture to index for a GIF copy: `source` on white, its clear pixels
+// given the colour of the opaque pixel before them (white before the
+// first), so that they add no colour to the palette. `clear` receives which
+// pixels are clear, row by row; it stays empty when none is.
+QImage opaque_for_gif(const QImage& source, std::vector<bool>& clear)
+{
+    clear.clear();
+    if (!source.hasAlphaChannel())
+        return source;
+    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull())
+        throw out_of_memory(source.size());
+    QImage opaque = flatten_onto_white(argb);
+    QRgb fill = qRgb(255, 255, 255);
+    bool any = false;
+    std::vector<bool> found(std::size_t(argb.width()) * std::size_t(argb.height()));
+    for (int y = 0, i = 0; y < argb.height(); ++y) {
+        const auto* alpha = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x, ++i) {
+            if (is_clear(alpha[x])) {
+                found[std::size_t(i)] = true;
+                any = true;
+                line[x] = fill;
+            } else {
+                fill = line[x];
+            }
+        }
+    }
+    if (any)
+        clear = std::move(found);
+    return opaque;
+}
+
+// Gives the `clear` pixels of `indexed` an index of their own and returns
+// it: a new one while the table has room, else one freed by joining the two
+// closest colours of a full table.
+int make_transparent_index(QImage& indexed, const std::vector<bool>& clear)
+{
+    QList<QRgb> table = indexed.colorTable();
+    int transparent = int(table.size());
+    if (transparent < 256) {
+        table.append(qRgb(255, 255, 255));
+    } else {
+        int keep = 0;
+        int best = INT_MAX;
+        for (int i = 0; i < table.size(); ++i)
+            for (int j = i + 1; j < table.size(); ++j) {
+                const int dr = qRed(table[i]) - qRed(table[j]), dg = qGreen(table[i]) - qGreen(table[j]),
+                          db = qBlue(table[i]) - qBlue(table[j]);
+                if (dr * dr + dg * dg + db * db < best) {
+                    best = dr * dr + dg * dg + db * db;
+                    keep = i;
+                    transparent = j;
+                }
+            }
+        for (int y = 0; y < indexed.height(); ++y) {
+            uchar* line = indexed.scanLine(y);
+            for (int x = 0; x < indexed.width(); ++x)
+                if (line[x] == transparent)
+                    line[x] = uchar(keep);
+        }
+        table[transparent] = qRgb(255, 255, 255);
+    }
+    indexed.setColorTable(table);
+    for (int y = 0, i = 0; y < indexed.height(); ++y) {
+        uchar* line = indexed.scanLine(y);
+        for (int x = 0; x < indexed.width(); ++x, ++i)
+            if (clear[std::size_t(i)])
+                line[x] = uchar(transparent);
+    }
+    return transparent;
+}
+
 QByteArray encode_gif(const QImage& source)
 {
     // GIF holds at most 16-bit dimensions.
@@ -312,7 +393,9 @@ QByteArray encode_gif(const QImage& source)
         throw Failure(QStringLiteral("GIF に書ける画像は幅・高さとも 65535 画素までです（%1×%2 画素）。")
                           .arg(source.width())
                           .arg(source.height()));
-    QImage indexed = to_palette(flatten_onto_white(source));
+    std::vector<bool> clear;
+    QImage indexed = to_palette(opaque_for_gif(source, clear));
+    const int transparent = clear.empty() ? NO_TRANSPARENT_COLOR : make_transparent_index(indexed, clear);
     const QList<QRgb> table = indexed.colorTable();
     int map_size = 2;
     while (map_size < table.size())
@@ -338,8 +421,14 @@ QByteArray encode_gif(const QImage& source)
         return rc == GIF_OK ? 0 : close_error;
     };
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get()) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get()) == GIF_OK;
+    if (ok && transparent != NO_TRANSPARENT_COLOR) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparent};
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+    }
+    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y)
         ok = EGifPutLine(gif, indexed.scanLine(y), indexed.width()) == GIF_OK;
     if (!ok) {

@@ -65,7 +65,9 @@ QImage halve(const QImage& image);
 
 // Encodes `image` as one picture in `format` (JPEG at `jpeg_quality`; GIF as
 // GIF89a with a palette of at most 256 colours). A picture with alpha is
-// flattened onto white first for JPEG, BMP and GIF, which keep no alpha here.
+// flattened onto white first for JPEG and BMP, which keep no alpha here. GIF
+// keeps one transparent colour and no partial alpha: its pixels less than
+// half opaque are transparent, the others opaque, flattened onto white.
 QByteArray encode_image(const QImage& image, CopyFormat format);
 
 // Encodes `image` in the format Qt's writers know by `qt_format` ("webp", ...).

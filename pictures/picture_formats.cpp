@@ -145,7 +145,7 @@ QString dialog_patterns()
 
 bool keeps_alpha(CopyFormat format)
 {
-    return format == CopyFormat::png || format == CopyFormat::tiff;
+    return format == CopyFormat::png || format == CopyFormat::tiff || format == CopyFormat::gif;
 }
 
 bool is_accepted_image(const QString& path)

@@ -60,8 +60,9 @@ QStringList accepted_extensions();
 // The file dialog's pattern list: "*.jpg;*.jpeg;...;*.dib".
 QString dialog_patterns();
 
-// False for the formats whose copies keep no alpha (JPEG, BMP, GIF here): a
-// picture copied in one of them stands on white.
+// False for the formats whose copies keep no alpha (JPEG, BMP here): a
+// picture copied in one of them stands on white. A GIF copy keeps one
+// transparent colour (encode_image).
 bool keeps_alpha(CopyFormat format);
 
 // The copy format of a picture file whose lower-cased extension is

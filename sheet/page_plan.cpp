@@ -42,6 +42,12 @@ long long mm_to_emu(long long mm, const QString& source)
 
 } // namespace
 
+void check_picture_list(const QStringList& file_list)
+{
+    if (file_list.isEmpty())
+        throw ZumorekaError(QStringLiteral("画像ファイルリストが空です。"));
+}
+
 PageGeometry plan_page_geometry(const SectionTwips& section, const SettingValues& values)
 {
     const bool size_in_table = std::any_of(PAGE_SIZE_INFO.begin(), PAGE_SIZE_INFO.end(),

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "base/clock.h"
@@ -38,6 +39,9 @@ SectionTwips section_after_set_up(const SectionTwips& template_section, const Pa
 // compute_layout does, when the table is too wide for a twips attribute or
 // has more columns than Word opens.
 SheetLayout plan_sheet_layout(const SectionTwips& section, const SettingValues& values, long long font_size);
+
+// Throws ZumorekaError with the run's text when `file_list` is empty.
+void check_picture_list(const QStringList& file_list);
 
 // The width of every column in twips: equal columns spanning the text width,
 // to the twip below.

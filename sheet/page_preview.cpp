@@ -32,72 +32,42 @@ template <typename Step> auto picture_step(const QString& source, long long inde
 {
     try {
         return step();
+    } catch (const Cancelled&) {
+        throw;
     } catch (const ZumorekaError& error) {
         throw ZumorekaError(picture_failure(source, index, error.text()));
     } catch (const Failure& error) {
         throw Failure(picture_failure(source, index, error.text()));
+    } catch (const std::exception& error) {
+        throw Failure(picture_failure(source, index, QString::fromUtf8(error.what())));
     }
 }
 
 } // namespace
 
-PictureFacts read_picture_facts(const QString& path)
+PagesPlan plan_pages(docx::Document& template_document, const QStringList& file_list, const SettingValues& values,
+                     const Clock& clock, const PictureFactsReader& read_facts, const PictureFactsReadAhead& read_ahead)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(file.errorString());
-    // The header, EXIF and the stated resolution lie near the start of a file.
-    const QByteArray bytes = file.read(1 << 20);
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(file.errorString());
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw Failure(reader.errorString());
-    // A JPEG's prepared copy is written without a density, so the document
-    // takes it at 96 dpi whatever the source states; the other copies are
-    // taken to keep the source's resolution.
-    const bool jpeg = bytes.startsWith("\xFF\xD8");
-    PictureFacts facts{size.width(), size.height(), jpeg ? std::nullopt : stated_resolution(bytes)};
-    const std::optional<int> orientation = read_exif(bytes).orientation;
-    // A quarter turn (6, 8) swaps the sides of the prepared copy.
-    if (orientation == 6 || orientation == 8)
-        std::swap(facts.width, facts.height);
-    return facts;
-}
-
-std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringList& file_list,
-                                    const SettingValues& values, const Clock& clock,
-                                    const PictureFactsReader& read_facts)
-{
-    const std::unique_ptr<docx::Document> document = open_template(template_path);
-    if (!document)
-        return std::nullopt;
     PagesPlan plan;
     try {
-        const TemplateFont font = template_font(*document, values);
-        plan.font_name = font.name;
-        plan.font_size = font.size;
-        const SectionTwips before = section_twips(*document);
-        const SectionTwips after = section_after_set_up(before, plan_page_geometry(before, values));
-        plan.layout = plan_sheet_layout(after, values, font.size);
+        const SheetSetUp set_up = plan_sheet_set_up(template_document, values);
+        plan.font_name = set_up.font.name;
+        plan.font_size = set_up.font.size;
+        plan.layout = set_up.layout;
         const auto mm = [](double twips) { return twips / docx::TWIPS_PER_MM; };
-        plan.page_width = mm(*after.page_width);
-        plan.page_height = mm(*after.page_height);
-        plan.left = mm(*after.left);
-        plan.right = mm(*after.right);
-        plan.top = mm(*after.top);
-        plan.bottom = mm(*after.bottom);
+        plan.page_width = mm(*set_up.section.page_width);
+        plan.page_height = mm(*set_up.section.page_height);
+        plan.left = mm(*set_up.section.left);
+        plan.right = mm(*set_up.section.right);
+        plan.top = mm(*set_up.section.top);
+        plan.bottom = mm(*set_up.section.bottom);
         plan.column_twips = column_twips(plan.layout);
     } catch (const docx::Error& error) {
         throw Failure(error.text());
     }
-    if (file_list.isEmpty())
-        throw ZumorekaError(QStringLiteral("画像ファイルリストが空です。"));
+    check_picture_list(file_list);
+    if (read_ahead)
+        read_ahead(file_list);
 
     const SheetLayout& layout = plan.layout;
     for (qsizetype i = 0; i < file_list.size(); ++i) {

@@ -10,24 +10,17 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "pictures/picture_facts.h"
 #include "sheet/page_plan.h"
 #include "sheet/setting_values.h"
+
+namespace docx {
+class Document;
+}
 
 // The pages of a run as the document will lay them out, planned by the same
 // functions as the generation walk (page_plan.h) and drawn on images. Nothing
 // here writes a file or touches the settings.
-
-// A picture as the plan needs it: its upright size in pixels and the
-// resolution its file states.
-struct PictureFacts {
-    long long width = 0;
-    long long height = 0;
-    std::optional<Resolution> resolution;
-};
-
-// The facts of the picture at `path`, from its header and EXIF only. Throws
-// Failure with the reader's text when the file cannot be read as a picture.
-PictureFacts read_picture_facts(const QString& path);
 
 struct PlannedCell {
     QString source;
@@ -59,15 +52,21 @@ struct PagesPlan {
     std::vector<PlannedPage> pages;
 };
 
+// The facts of a picture's copy, as read_picture_facts gives them.
 using PictureFactsReader = std::function<PictureFacts(const QString& path)>;
+// Asked once with the whole list after the set-up is planned, before the
+// facts of the first picture: a reader may read them all ahead then.
+using PictureFactsReadAhead = std::function<void(const QStringList& file_list)>;
 
-// Plans the pages of `file_list` on the template at `template_path`.
-// Returns nothing when the template cannot be opened. Throws Failure with the
-// text a run would show: the template's and the layout's failures, the empty
-// list, and a picture's failure naming it (picture_failure).
-std::optional<PagesPlan> plan_pages(const QString& template_path, const QStringList& file_list,
-                                    const SettingValues& values, const Clock& clock,
-                                    const PictureFactsReader& read_facts = read_picture_facts);
+// Plans the pages of `file_list` on `template_document` (not changed) as a
+// run writes them: the set-up (plan_sheet_set_up), the empty list
+// (check_picture_list), then every picture in list order with the facts of
+// its copy. Throws Failure with the text a run would show: the template's and
+// the layout's failures, the empty list, and a picture's failure naming it
+// (picture_failure); what `read_ahead` throws (Cancelled).
+PagesPlan plan_pages(docx::Document& template_document, const QStringList& file_list, const SettingValues& values,
+                     const Clock& clock, const PictureFactsReader& read_facts = read_picture_facts,
+                     const PictureFactsReadAhead& read_ahead = nullptr);
 
 // Where a page's parts lie, in mm from the page's top left corner.
 struct PageRects {

@@ -94,3 +94,14 @@ SectionTwips section_twips(const docx::Document& document)
                         edge(info.top, reach.header),
                         edge(info.bottom, reach.footer)};
 }
+
+SheetSetUp plan_sheet_set_up(docx::Document& template_document, const SettingValues& values)
+{
+    SheetSetUp set_up;
+    set_up.font = template_font(template_document, values);
+    const SectionTwips before = section_twips(template_document);
+    set_up.geometry = plan_page_geometry(before, values);
+    set_up.section = section_after_set_up(before, set_up.geometry);
+    set_up.layout = plan_sheet_layout(set_up.section, values, set_up.font.size);
+    return set_up;
+}

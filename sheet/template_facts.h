@@ -39,3 +39,19 @@ TemplateFont template_font(docx::Document& document, const SettingValues& values
 // top or bottom edge inwards. Throws Failure when the body has no final
 // section.
 SectionTwips section_twips(const docx::Document& document);
+
+// What a run sets up on the template before its first picture, and the page
+// preview plans with alike.
+struct SheetSetUp {
+    TemplateFont font;     // of headings and captions
+    PageGeometry geometry; // the page size set-up writes into the section
+    SectionTwips section;  // the final section after set-up
+    SheetLayout layout;
+};
+
+// The set-up of a run with `values` on `template_document`, which is not
+// changed: the font (template_font), the final section (section_twips), the page
+// (plan_page_geometry, section_after_set_up) and the layout
+// (plan_sheet_layout), failing in that order with their texts; a template
+// without a final section fails with a text of its own.
+SheetSetUp plan_sheet_set_up(docx::Document& template_document, const SettingValues& values);

@@ -16,6 +16,7 @@
 
 #include "base/errors.h"
 #include "commands/generate_command.h"
+#include "generate/preview_pages.h"
 
 namespace {
 
@@ -102,16 +103,6 @@ QString PagePreviewWindow::page_text() const
     return page_label_->text();
 }
 
-PictureFacts PagePreviewWindow::facts(const QString& path)
-{
-    const auto found = facts_.constFind(path);
-    if (found != facts_.constEnd())
-        return *found;
-    const PictureFacts read = read_picture_facts(path);
-    facts_.insert(path, read);
-    return read;
-}
-
 QImage PagePreviewWindow::thumbnail(const QString& path)
 {
     const auto found = thumbnails_.constFind(path);
@@ -119,7 +110,7 @@ QImage PagePreviewWindow::thumbnail(const QString& path)
         return *found;
     QImage image;
     try {
-        image = decode_thumbnail(path, thumbnail_size(facts(path)));
+        image = decode_thumbnail(path, thumbnail_size(facts_.facts(path)));
         ++decoded_;
     } catch (const Failure&) {
         // Drawn as a grey box; tried again once the list or the file changes the plan.
@@ -142,7 +133,7 @@ void PagePreviewWindow::decode_page_pictures(const PlannedPage& page)
         if (thumbnails_.contains(cell.source) || std::any_of(jobs.begin(), jobs.end(), same))
             continue;
         try {
-            jobs.push_back({cell.source, thumbnail_size(facts(cell.source)), QImage()});
+            jobs.push_back({cell.source, thumbnail_size(facts_.facts(cell.source)), QImage()});
         } catch (const Failure&) {
             // thumbnail() draws it as a grey box.
         }
@@ -187,10 +178,7 @@ void PagePreviewWindow::update_now()
                                                         const GenerationPlaces& places, GenerationUi& run_ui,
                                                         QString& current_filename) {
         (void)current_filename;
-        planned = plan_pages(planned_template(places), file_list, values, Clock::system(),
-                             [this](const QString& path) { return facts(path); });
-        if (!planned)
-            run_ui.show_error(QStringLiteral("ERROR"), template_missing_text());
+        planned = plan_run_pages(file_list, values, places, run_ui, Clock::system(), facts_);
         return bool(planned);
     };
     GenerateCommand command(current, ui, places_, plan_only);

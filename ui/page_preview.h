@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "generate/generate.h"
+#include "pictures/picture_facts.h"
 #include "settings/catalogue.h"
 #include "sheet/page_preview.h"
 
@@ -22,7 +23,10 @@ class QPushButton;
 // schedule_update (redrawn 300 ms after the last call), keeps the page shown
 // while it exists, and shows a refused setting or a failed layout as a line
 // of text instead of the page. It never writes a file or saves settings.
-// Pictures are decoded once per path at a reduced size and kept.
+// Pictures are decoded once per path at a reduced size and kept. The facts of
+// the pictures' copies, which size them as the document does, are read once
+// per file (the copy made as a run makes it, on every core) and kept while
+// the file stays as it is.
 class PagePreviewWindow : public QWidget {
 public:
     // What a run would take now: the settings with the combo texts as typed, and the list.
@@ -67,7 +71,6 @@ private:
     // the first view of a page of large photos waits for the slowest of
     // them, not for their sum.
     void decode_page_pictures(const PlannedPage& page);
-    PictureFacts facts(const QString& path);
 
     GenerationPlaces places_;
     InputsSource inputs_;
@@ -76,7 +79,7 @@ private:
     int page_ = 0;
     QImage image_;
     QHash<QString, QImage> thumbnails_;
-    QHash<QString, PictureFacts> facts_;
+    PictureFactsCache facts_;
     int decoded_ = 0;
 
     QLabel* message_ = nullptr;

@@ -12,8 +12,11 @@
 #include <optional>
 #include <ostream>
 #include <signal.h>
+#include <string>
+#include <vector>
 
 #include "app/cli_options.h"
+#include "app/qt_arguments.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
@@ -260,6 +263,35 @@ TEST(CliArguments, ReadIntoOneRequest)
 
 // Options are named in full, values are there and numbers are in bounds; the
 // first refusal is the one reported.
+// Both programs give Qt their name alone, whatever follows it: Qt would take
+// "-title b.jpg" as the window's title, "-platform x" as its platform.
+TEST(QtArgumentsTest, QtIsGivenTheProgramsNameAlone)
+{
+    const struct {
+        std::vector<const char*> arguments;
+    } cases[] = {
+        {{"zumoreka", "-title", "b.jpg", "c.jpg"}},
+        {{"zumoreka-cli", "-platform", "minimal", "--preview-dir", "pages", "a.jpg"}},
+        {{"zumoreka"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        std::vector<std::string> strings(c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : strings)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        QtArguments qt(int(strings.size()), argv.data());
+        EXPECT_EQ(qt.argc(), 1);
+        EXPECT_EQ(qt.argv()[0], argv[0]);
+        EXPECT_EQ(qt.argv()[1], nullptr);
+    }
+    char* none[] = {nullptr};
+    QtArguments qt(0, none);
+    EXPECT_EQ(qt.argc(), 0);
+    EXPECT_EQ(qt.argv()[0], nullptr);
+}
+
 TEST(CliArguments, RefusedArgumentsGiveTheUsageMessage)
 {
     const QString jobs = QStringLiteral("--jobs には 1 から 256 までの整数を指定してください（「%1」）。");
@@ -405,7 +437,9 @@ TEST_F(Cli, WritesTheDocumentAndPrintsItsPath)
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     const QString path = out_.filePath(QStringLiteral("写真一覧-2001.04.06.docx"));
     EXPECT_EQ(result.out, QDir::toNativeSeparators(path) + u'\n');
-    EXPECT_EQ(result.err, QStringLiteral("デスクトップにファイル「写真一覧-2001.04.06.docx」の保存に成功しました。\n"));
+    EXPECT_EQ(result.err,
+              QStringLiteral("フォルダー「%1」にファイル「写真一覧-2001.04.06.docx」の保存に成功しました。\n")
+                  .arg(QDir::toNativeSeparators(out_.path())));
     const auto [status, output] = validate_docx(path);
     EXPECT_EQ(status, 0) << output.toStdString();
     const pugi::xml_document main = parse_xml(find_entry(read_zip(path), QStringLiteral("word/document.xml"))->content);
@@ -435,7 +469,8 @@ TEST_F(Cli, ADocumentBeyondTheVolumeLimitPrintsEveryVolume)
     EXPECT_EQ(result.out, lines);
     EXPECT_EQ(
         result.err,
-        QStringLiteral("デスクトップにファイル「写真一覧-2014.09.21 (1).docx 〜 (3).docx」の保存に成功しました。\n"));
+        QStringLiteral("フォルダー「%1」にファイル「写真一覧-2014.09.21 (1).docx 〜 (3).docx」の保存に成功しました。\n")
+            .arg(QDir::toNativeSeparators(out_.path())));
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k + 1);
         const auto [status, output] = validate_docx(paths[k]);
@@ -541,6 +576,42 @@ TEST_F(Cli, SigintStopsAPreviewBeforeItsNextPageAndRemovesItsPages)
     EXPECT_TRUE(QDir(pages).entryList(QDir::Files).isEmpty()) << files_below(pages).join(u' ').toStdString();
 }
 #endif
+
+// The output folder is made when missing, as the preview's is, and the
+// success text names it; a folder that cannot be made is named instead.
+TEST_F(Cli, TheOutputFolderIsMadeAndNamed)
+{
+    {
+        QFile file(out_.filePath(QStringLiteral("file")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        QString folder;
+        int status;
+    } cases[] = {
+        {"existing", out_.path(), 0},
+        {"missing with its parent", out_.filePath(QStringLiteral("new/sub")), 0},
+        {"below a file", out_.filePath(QStringLiteral("file/sub")), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result =
+            run({QStringLiteral("--defaults"), QStringLiteral("--output-dir"), c.folder, camera("Canon_40D.jpg")});
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        const QString folder = QDir::toNativeSeparators(c.folder);
+        if (c.status == 0) {
+            const QString name = QStringLiteral("写真一覧-2008.05.30.docx");
+            EXPECT_EQ(result.out, QDir::toNativeSeparators(QDir(c.folder).filePath(name)) + u'\n');
+            EXPECT_EQ(result.err,
+                      QStringLiteral("フォルダー「%1」にファイル「%2」の保存に成功しました。\n").arg(folder, name));
+            EXPECT_TRUE(QFileInfo(QDir(c.folder).filePath(name)).isFile());
+        } else {
+            EXPECT_TRUE(result.out.isEmpty());
+            EXPECT_EQ(result.err, QStringLiteral("フォルダー「%1」を作れません。\n").arg(folder));
+        }
+    }
+}
 
 TEST_F(Cli, PrintsTheFullPathForARelativeOutputFolder)
 {

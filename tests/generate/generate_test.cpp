@@ -208,8 +208,9 @@ TEST_F(Generate, FivePicturesTwoByTwoWithHeadingsAndCaptions)
     EXPECT_EQ(outcome.ui.saved_path(), out_.filePath(QStringLiteral("写真一覧-2008.03.15.docx")));
     EXPECT_EQ(outcome.ui.boxes(),
               (std::vector<std::pair<QString, QString>>{
-                  {QStringLiteral("ズモレカ"),
-                   QStringLiteral("デスクトップにファイル「写真一覧-2008.03.15.docx」の保存に成功しました。")}}));
+                  {QStringLiteral("ズモレカ"), QStringLiteral("フォルダー「%1」にファイル「写真一覧-2008.03.15.docx」の"
+                                                              "保存に成功しました。")
+                                                   .arg(QDir::toNativeSeparators(out_.path()))}}));
     EXPECT_EQ(outcome.ui.progress_calls(),
               (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     EXPECT_EQ(outcome.current_filename, files.back());
@@ -462,13 +463,42 @@ TEST_F(Generate, SaveFailureNamesTheFullPathAndKeepsWhatWasThere)
               QStringLiteral("ファイル「") + target + QStringLiteral("」はロックされていたため、保存に失敗しました。"));
     EXPECT_TRUE(outcome.ui.boxes().empty());
     EXPECT_EQ(files_below(out_.path()), QStringList{QStringLiteral("sheet.docx/keep")});
+}
 
-    // A folder that does not exist.
-    GenerationPlaces where = places();
-    where.output_dir = out_.filePath(QStringLiteral("missing"));
-    outcome = run({camera("Canon_40D.jpg")}, values, where);
-    EXPECT_EQ(outcome.failure, QStringLiteral("ファイル「") + where.output_dir +
-                                   QStringLiteral("/sheet.docx」はロックされていたため、保存に失敗しました。"));
+// A given output folder that does not exist is made with its parents; one
+// that cannot be made is named, and no lock is blamed.
+TEST_F(Generate, AMissingOutputFolderIsMade)
+{
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("sheet");
+    {
+        QFile file(out_.filePath(QStringLiteral("file")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        QString folder;
+        bool made;
+    } cases[] = {
+        {"missing", out_.filePath(QStringLiteral("missing")), true},
+        {"missing with its parent", out_.filePath(QStringLiteral("new/sub")), true},
+        {"below a file", out_.filePath(QStringLiteral("file/sub")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenerationPlaces where = places();
+        where.output_dir = c.folder;
+        const Outcome outcome = run({camera("Canon_40D.jpg")}, values, where);
+        if (c.made) {
+            EXPECT_EQ(outcome.returned, true) << outcome.failure.toStdString();
+            EXPECT_EQ(outcome.ui.saved_path(), c.folder + QStringLiteral("/sheet.docx"));
+            EXPECT_TRUE(QFileInfo(c.folder + QStringLiteral("/sheet.docx")).isFile());
+        } else {
+            EXPECT_EQ(outcome.failure,
+                      QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(c.folder)));
+            EXPECT_TRUE(outcome.ui.boxes().empty());
+        }
+    }
 }
 
 TEST_F(Generate, DesktopFolderComesFromUserProfile)
@@ -488,6 +518,11 @@ TEST_F(Generate, DesktopFolderComesFromUserProfile)
         qputenv("USERPROFILE", value.toLocal8Bit());
         const Outcome outcome = run({camera("Canon_40D.jpg")}, values, where);
         EXPECT_EQ(outcome.ui.saved_path(), path);
+        // The window's text: the desktop, by no name.
+        EXPECT_EQ(outcome.ui.boxes(),
+                  (std::vector<std::pair<QString, QString>>{
+                      {QStringLiteral("ズモレカ"),
+                       QStringLiteral("デスクトップにファイル「sheet.docx」の保存に成功しました。")}}));
         EXPECT_TRUE(QFile::remove(out_.filePath(QStringLiteral("profile/Desktop/sheet.docx"))));
     }
     qputenv("USERPROFILE", (out_.filePath(QStringLiteral("nobody")) + u'\\').toLocal8Bit());
@@ -1376,7 +1411,8 @@ TEST_F(Generate, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
         EXPECT_EQ(outcome.ui.boxes(),
                   (std::vector<std::pair<QString, QString>>{
                       {QStringLiteral("ズモレカ"),
-                       QStringLiteral("デスクトップにファイル「sheet (1).docx 〜 (%1).docx」の保存に成功しました。")
+                       QStringLiteral("フォルダー「%1」にファイル「sheet (1).docx 〜 (%2).docx」の保存に成功しました。")
+                           .arg(QDir::toNativeSeparators(out_.path()))
                            .arg(count)}}));
         EXPECT_EQ(outcome.ui.progress_calls().size(), 11U);
 

@@ -5,6 +5,7 @@
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_folder.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,39 @@ QByteArray gif_of_frames(QSize screen, const std::vector<QRect>& places, const s
 QByteArray animated_gif(QSize size, const std::vector<QRgb>& frames)
 {
     return gif_of_frames(size, std::vector<QRect>(frames.size(), QRect(QPoint(0, 0), size)), frames);
+}
+
+// A GIF of two colours written with giflib: index 0 (green) is the
+// transparent one and fills the left half, index 1 (red) the right half.
+QByteArray two_colour_gif(QSize size)
+{
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* bytes, int count) {
+            static_cast<QByteArray*>(g->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+            return count;
+        },
+        &error);
+    ColorMapObject* map = GifMakeMapObject(2, nullptr);
+    map->Colors[0] = GifColorType{0, 255, 0};
+    map->Colors[1] = GifColorType{255, 0, 0};
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, size.width(), size.height(), 8, 0, map);
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, 0};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+    EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
+    std::vector<GifPixelType> line(size.width());
+    for (int x = 0; x < size.width(); ++x)
+        line[x] = GifPixelType(x < size.width() / 2 ? 0 : 1);
+    for (int y = 0; y < size.height(); ++y)
+        EGifPutLine(gif, line.data(), size.width());
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
 }
 
 // A little-endian TIFF with one uncompressed 8-bit grey page per entry of
@@ -703,7 +737,7 @@ TEST_F(ImagePrep, FlattensTransparencyOntoWhiteWhereTheFormatHasNone)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, x < 16 ? qRgba(0, 0, 0, 0) : qRgba(255, 0, 0, 128));
     const QString png = save(image, "alpha.png", "png");
-    for (const char* extension : {".jpg", ".bmp", ".gif"}) {
+    for (const char* extension : {".jpg", ".bmp"}) {
         SCOPED_TRACE(extension);
         const QString source = input(QStringLiteral("alpha%1").arg(extension));
         ASSERT_TRUE(QFile::copy(png, source));
@@ -720,6 +754,62 @@ TEST_F(ImagePrep, FlattensTransparencyOntoWhiteWhereTheFormatHasNone)
     ASSERT_TRUE(kept.hasAlphaChannel());
     EXPECT_EQ(qAlpha(kept.pixel(4, 8)), 0);
     EXPECT_EQ(qAlpha(kept.pixel(27, 8)), 128);
+}
+
+// A GIF copy keeps one transparent colour, as GIF can: a pixel less than
+// half opaque stays transparent, the others are opaque on white.
+TEST_F(ImagePrep, GifKeepsItsTransparentPixels)
+{
+    write_bytes(input("two.gif"), two_colour_gif(QSize(8, 4)));
+    // Red in columns of alpha 0, 127, 128 and 255.
+    QImage columns(8, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < columns.height(); ++y)
+        for (int x = 0; x < columns.width(); ++x)
+            columns.setPixel(x, y, qRgba(255, 0, 0, std::array{0, 127, 128, 255}[std::size_t(x / 2)]));
+    // More colours than a palette holds, with a clear square in the middle.
+    QImage many(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < many.height(); ++y)
+        for (int x = 0; x < many.width(); ++x)
+            many.setPixel(x, y, x >= 16 && x < 48 && y >= 16 && y < 48 ? qRgba(0, 0, 0, 0) : qRgb(x * 4, y * 4, 128));
+    QImage two(8, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < two.height(); ++y)
+        for (int x = 0; x < two.width(); ++x)
+            two.setPixel(x, y, x < 4 ? qRgba(0, 0, 0, 0) : qRgb(255, 0, 0));
+    QImage thresholded(8, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < thresholded.height(); ++y)
+        for (int x = 0; x < thresholded.width(); ++x)
+            thresholded.setPixel(x, y,
+                                 std::array{qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0), qRgb(255, 127, 127),
+                                            qRgb(255, 0, 0)}[std::size_t(x / 2)]);
+    const struct {
+        const char* name;
+        QString source;
+        QImage expected;          // alpha 0 or 255
+        double colour_difference; // the most a colour channel may differ on average
+    } cases[] = {
+        {"two colours, one transparent", input("two.gif"), two, 0.0},
+        {"partly transparent", save(columns, "columns.gif", "png"), thresholded, 1.0},
+        // A palette of its own, dithered: the colours are near.
+        {"a full palette", save(many, "many.gif", "png"), many, 6.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage got = stored_pixels(prepare(c.source)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(got.size(), c.expected.size());
+        double difference = 0;
+        int opaque = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb p = got.pixel(x, y), q = c.expected.pixel(x, y);
+                ASSERT_EQ(qAlpha(p), qAlpha(q)) << x << "," << y;
+                if (qAlpha(q) == 255) {
+                    difference +=
+                        std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                    ++opaque;
+                }
+            }
+        EXPECT_LE(difference / (3.0 * opaque), c.colour_difference);
+    }
 }
 
 // Records what reaches Qt's message handler and std::cerr (where Exiv2

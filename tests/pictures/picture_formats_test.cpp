@@ -122,11 +122,11 @@ TEST(PictureFormats, ContentPicksTheRowAndItsDecoder)
     }
 }
 
-TEST(PictureFormats, OnlyPngAndTiffCopiesKeepAlpha)
+TEST(PictureFormats, OnlyJpegAndBmpCopiesLoseAlpha)
 {
     EXPECT_FALSE(keeps_alpha(CopyFormat::jpeg));
     EXPECT_TRUE(keeps_alpha(CopyFormat::png));
-    EXPECT_FALSE(keeps_alpha(CopyFormat::gif));
+    EXPECT_TRUE(keeps_alpha(CopyFormat::gif)); // one transparent colour
     EXPECT_TRUE(keeps_alpha(CopyFormat::tiff));
     EXPECT_FALSE(keeps_alpha(CopyFormat::bmp));
 }

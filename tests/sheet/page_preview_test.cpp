@@ -1,11 +1,15 @@
 #include "sheet/page_preview.h"
 
 #include "generate/generate.h"
+#include "generate/preview_pages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
@@ -44,14 +48,134 @@ RunResult run_document(const QStringList& files, const SettingValues& values, co
     return result;
 }
 
+// The pages a run on the built template would write, as the preview plans them.
+std::optional<PagesPlan> plan_of(const QStringList& files, const SettingValues& values)
+{
+    GenerationPlaces places;
+    places.template_path = TEMPLATE;
+    RecordingUi ui;
+    PictureFactsCache facts;
+    return plan_run_pages(files, values, places, ui, Clock::system(), facts);
+}
+
 QString plan_failure(const QStringList& files, const SettingValues& values)
 {
     try {
-        plan_pages(TEMPLATE, files, values, Clock::system());
+        plan_of(files, values);
     } catch (const Failure& error) {
         return error.text();
     }
     return QString();
+}
+
+// A picture of random pixels, which no encoder can make small: its copy is
+// larger than the limit and halved.
+QString noise_png(const QTemporaryDir& folder, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    const QString path = folder.filePath(QStringLiteral("noise.png"));
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// The settings of a picture a page at its natural size: no heading, no caption.
+SettingValues one_natural_picture_a_page()
+{
+    SettingValues values = builtin_values();
+    values.gyousuu = QStringLiteral("1");
+    values.retsusuu = QStringLiteral("1");
+    values.page_title = NOSPEC_TEXT;
+    values.image_title = NOSPEC_TEXT;
+    values.image_width = NOSPEC_TEXT;
+    values.image_height = NOSPEC_TEXT;
+    return values;
+}
+
+// Every picture's extent in the document the run writes of `files`, in list order.
+std::vector<PictureExtent> document_extents(const QStringList& files, const SettingValues& values)
+{
+    QTemporaryDir out;
+    const RunResult run = run_document(files, values, out.path());
+    EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    const pugi::xml_document main =
+        parse_xml(find_entry(read_zip(run.saved_path), QStringLiteral("word/document.xml"))->content);
+    std::vector<PictureExtent> extents;
+    for (const pugi::xpath_node& extent : main.select_nodes("//wp:inline/wp:extent"))
+        extents.push_back({extent.node().attribute("cx").as_llong(), extent.node().attribute("cy").as_llong()});
+    return extents;
+}
+
+// The rectangle, in pixels, of the picture that page `page` of `plan` holds
+// alone, as render_page draws it at `dpi`: drawn in one colour and found on
+// the page, which is made large enough to hold the picture whole.
+QRect drawn_picture(PagesPlan plan, int page, double dpi)
+{
+    const QRectF picture = page_rects(plan, page).pictures.at(0);
+    plan.page_width = std::max(plan.page_width, plan.left + plan.right + picture.width() + 2);
+    plan.page_height = std::max(plan.page_height, page_rects(plan, page).pictures.at(0).bottom() + plan.bottom + 2);
+    const QImage drawn = render_page(plan, page, dpi, [](const QString&, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    });
+    QRect found;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (line[x] == qRgb(255, 0, 0))
+                found |= QRect(x, y, 1, 1);
+    }
+    return found;
+}
+
+// For every picture of `files`, each on a page of its own at its natural
+// size: the document's extent is the plan's, and the preview draws it at that
+// size within `tolerance` pixels at 100 dpi. Returns the largest difference.
+double check_preview_sizes(const QStringList& files, double tolerance)
+{
+    constexpr double dpi = 100;
+    const SettingValues values = one_natural_picture_a_page();
+    const std::vector<PictureExtent> extents = document_extents(files, values);
+    const std::optional<PagesPlan> plan = plan_of(files, values);
+    EXPECT_TRUE(plan);
+    EXPECT_EQ(extents.size(), std::size_t(files.size()));
+    if (!plan || extents.size() != std::size_t(files.size()) || plan->pages.size() != extents.size()) {
+        ADD_FAILURE() << "the plan has " << (plan ? plan->pages.size() : 0) << " pages";
+        return 0;
+    }
+    double largest = 0;
+    for (std::size_t k = 0; k < extents.size(); ++k) {
+        SCOPED_TRACE(files[qsizetype(k)].toStdString());
+        const PictureExtent& planned = plan->pages[k].cells.at(0).extent;
+        EXPECT_EQ(planned.cx, extents[k].cx);
+        EXPECT_EQ(planned.cy, extents[k].cy);
+        const QRect drawn = drawn_picture(*plan, int(k), dpi);
+        const double width = double(extents[k].cx) / double(docx::EMU_PER_INCH) * dpi;
+        const double height = double(extents[k].cy) / double(docx::EMU_PER_INCH) * dpi;
+        EXPECT_NEAR(drawn.width(), width, tolerance);
+        EXPECT_NEAR(drawn.height(), height, tolerance);
+        largest = std::max({largest, std::abs(drawn.width() - width), std::abs(drawn.height() - height)});
+    }
+    return largest;
+}
+
+// The files of the shared test data's `folder` with one of `extensions`, by name.
+QStringList shared_pictures(const QString& folder, const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*") + extension;
+    QStringList files;
+    const QDir dir(QStringLiteral(TESTDATA_DIR "/") + folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
 }
 
 } // namespace
@@ -89,7 +213,7 @@ TEST(PagePlan, AgreesWithTheWrittenDocument)
         const pugi::xml_document main =
             parse_xml(find_entry(read_zip(run.saved_path), QStringLiteral("word/document.xml"))->content);
 
-        const std::optional<PagesPlan> plan = plan_pages(TEMPLATE, files, values, Clock::system());
+        const std::optional<PagesPlan> plan = plan_of(files, values);
         ASSERT_TRUE(plan);
         const pugi::xpath_node_set tables = main.select_nodes("/w:document/w:body/w:tbl");
         ASSERT_EQ(plan->pages.size(), tables.size());
@@ -197,11 +321,49 @@ TEST(PagePlan, FailsWithTheRunsText)
     }
 }
 
-TEST(PagePlan, MissingTemplateIsNoPlan)
+// The document and its preview open one template and show one box when it is missing.
+TEST(PagePlan, MissingTemplateIsNoPlanAndTheRunsBox)
 {
     QTemporaryDir work;
-    EXPECT_FALSE(plan_pages(work.filePath(QStringLiteral("template.docx")), {camera("Canon_40D.jpg")}, builtin_values(),
-                            Clock::system()));
+    GenerationPlaces places;
+    places.template_path = work.filePath(QStringLiteral("template.docx"));
+    places.output_dir = work.path();
+    RecordingUi planned;
+    PictureFactsCache facts;
+    EXPECT_FALSE(plan_run_pages({camera("Canon_40D.jpg")}, builtin_values(), places, planned, Clock::system(), facts));
+    RecordingUi ran;
+    QString current;
+    EXPECT_FALSE(generate_docx({camera("Canon_40D.jpg")}, builtin_values(), places, ran, current));
+    EXPECT_EQ(planned.box_lines(),
+              std::vector<std::string>{"error | ERROR | 生成に必要なファイル「template.docx」が見つかりません。"});
+    EXPECT_EQ(planned.box_lines(), ran.box_lines());
+}
+
+// A picture whose copy is larger than the limit is halved in the document,
+// and the preview draws it at the halved copy's size.
+TEST(PagePlan, ThePreviewDrawsAHalvedCopyAtItsDocumentSize)
+{
+    QTemporaryDir work;
+    const double largest = check_preview_sizes({noise_png(work, QSize(700, 700))}, 1.0);
+    RecordProperty("largest_difference_px", QString::number(largest, 'f', 3).toStdString());
+}
+
+// The shared photos (cameras, every EXIF orientation, large phone photos
+// whose copies are halved, HEIC/AVIF/WebP), each at its natural size:
+// document extent, plan and drawn size agree.
+TEST(PagePlan, ThePreviewDrawsEverySharedPhotoAtItsDocumentSize)
+{
+    const QStringList files =
+        shared_pictures(QStringLiteral("photos/camera"), {QStringLiteral(".jpg")}) +
+        shared_pictures(QStringLiteral("photos/orientation"), {QStringLiteral(".jpg")}) +
+        shared_pictures(QStringLiteral("photos/large"), {QStringLiteral(".jpg")}) +
+        shared_pictures(QStringLiteral("modern/heic"),
+                        {QStringLiteral(".heic"), QStringLiteral(".heif"), QStringLiteral(".hif")}) +
+        shared_pictures(QStringLiteral("modern/avif"), {QStringLiteral(".avif")}) +
+        shared_pictures(QStringLiteral("modern/webp"), {QStringLiteral(".webp")});
+    ASSERT_EQ(files.size(), 20 + 18 + 4 + 6 + 5 + 5);
+    const double largest = check_preview_sizes(files, 1.0);
+    RecordProperty("largest_difference_px", QString::number(largest, 'f', 3).toStdString());
 }
 
 // Every picture is drawn over the rectangle the plan gives it, at the size of its extent.
@@ -211,7 +373,7 @@ TEST(PagePreview, PicturesLieWhereThePlanSays)
     SettingValues values = builtin_values();
     values.image_width = QStringLiteral("50");
     values.image_height = QStringLiteral("30");
-    const std::optional<PagesPlan> plan = plan_pages(TEMPLATE, files, values, Clock::system());
+    const std::optional<PagesPlan> plan = plan_of(files, values);
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->pages.size(), 1u);
     const double dpi = 100;

@@ -1,6 +1,7 @@
 #include "sheet/page_preview.h"
 
 #include "generate/generate.h"
+#include "generate/preview_pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,8 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
     test_support::RecordingUi ui;
     QString current;
     ASSERT_TRUE(generate_docx(files, values, places, ui, current)) << ui.box_report();
-    const std::optional<PagesPlan> plan = plan_pages(places.template_path, files, values, Clock::system());
+    PictureFactsCache facts;
+    const std::optional<PagesPlan> plan = plan_run_pages(files, values, places, ui, Clock::system(), facts);
     ASSERT_TRUE(plan);
 
     QTemporaryDir profile;

@@ -440,10 +440,10 @@ TEST_F(WindowTest, APreviewShowsTransparencyAsTheDocumentWill)
     QTemporaryDir dir;
     struct Case {
         const char* name;
-        bool over_white; // the prepared copy of this format holds no alpha
+        bool over_white; // the prepared copy of this format holds no alpha (a GIF's holds clear pixels)
     };
     const Case cases[] = {
-        {"clear.png", false}, {"clear.tif", false}, {"clear.gif", true}, {"clear.bmp", true}, {"clear.jpg", true}};
+        {"clear.png", false}, {"clear.tif", false}, {"clear.gif", false}, {"clear.bmp", true}, {"clear.jpg", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromUtf8(c.name));
@@ -838,16 +838,33 @@ TEST(WindowFirstRun, ShowsTheIntroductionOnceTheContentIsInPlaceUntilTheKeyExist
 namespace {
 
 // Where a generation run of the tests looks and writes: the template the build
-// made (found one level above the start folder, as beside the programs) and a
-// fresh folder in place of the desktop.
+// made (found one level above the start folder, as beside the programs) and
+// the desktop of a fresh profile, found as the window finds the desktop
+// (USERPROFILE names the profile on every system).
 struct RunPlaces {
-    RunPlaces()
+    RunPlaces() : desktop(profile.filePath(QStringLiteral("Desktop")))
     {
         places.start_dir = QStringLiteral(BINARY_DIR "/bin");
-        places.output_dir = desktop.path();
+        EXPECT_TRUE(QDir().mkpath(desktop.path()));
+        had_profile = qEnvironmentVariableIsSet("USERPROFILE");
+        saved_profile = qgetenv("USERPROFILE");
+        qputenv("USERPROFILE", QDir::toNativeSeparators(profile.path() + u'/').toLocal8Bit());
     }
-    QTemporaryDir desktop;
+    ~RunPlaces()
+    {
+        if (had_profile)
+            qputenv("USERPROFILE", saved_profile);
+        else
+            qunsetenv("USERPROFILE");
+    }
+    RunPlaces(const RunPlaces&) = delete;
+    RunPlaces& operator=(const RunPlaces&) = delete;
+
+    QTemporaryDir profile;
+    QDir desktop;
     GenerationPlaces places;
+    bool had_profile = false;
+    QByteArray saved_profile;
 };
 
 // Records each dialog that shows up over the window while a run works.
