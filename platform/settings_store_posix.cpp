@@ -51,32 +51,58 @@ FileState read_file(const fs::path& path, std::string& text)
     return FileState::read;
 }
 
-// Records the names of an object's own members in the order they first
-// appear in the text, skipping those of nested values.
-class MemberOrder final : public nlohmann::json_sax<Json> {
+// Builds the value of a text as nlohmann::json's own parser does and, in the
+// same pass, records the names of the top object's own members in the order
+// they first appear, skipping those of nested values.
+class MemberReader {
 public:
+    explicit MemberReader(Json& value) : value_(value, /*allow_exceptions=*/false) {}
+
     std::vector<std::string> names;
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return ++depth_ > 0; }
-    bool end_object() override { return --depth_ >= 0; }
-    bool start_array(std::size_t) override { return ++depth_ > 0; }
-    bool end_array() override { return --depth_ >= 0; }
-    bool key(string_t& name) override
+    bool null() { return value_.null(); }
+    bool boolean(bool value) { return value_.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return value_.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return value_.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text)
+    {
+        return value_.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return value_.string(value); }
+    bool binary(Json::binary_t& value) { return value_.binary(value); }
+    bool start_object(std::size_t count)
+    {
+        ++depth_;
+        return value_.start_object(count);
+    }
+    bool end_object()
+    {
+        --depth_;
+        return value_.end_object();
+    }
+    bool start_array(std::size_t count)
+    {
+        ++depth_;
+        return value_.start_array(count);
+    }
+    bool end_array()
+    {
+        --depth_;
+        return value_.end_array();
+    }
+    bool key(Json::string_t& name)
     {
         if (depth_ == 1 && seen_.insert(name).second)
             names.push_back(name);
-        return true;
+        return value_.key(name);
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    template <typename Exception> bool parse_error(std::size_t at, const std::string& token, const Exception& error)
+    {
+        return value_.parse_error(at, token, error);
+    }
 
 private:
+    nlohmann::detail::json_sax_dom_parser<Json> value_;
     int depth_ = 0;
     std::unordered_set<std::string> seen_;
 };
@@ -89,14 +115,12 @@ public:
     static Members parse(const std::string& text)
     {
         Members members;
-        Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (!object.is_object())
-            return members;
-        MemberOrder order;
-        if (!Json::sax_parse(text, &order) || order.names.size() != object.size())
+        Json object;
+        MemberReader reader(object);
+        if (!Json::sax_parse(text, &reader) || !object.is_object() || reader.names.size() != object.size())
             return members;
         members.object_ = std::move(object);
-        members.order_ = std::move(order.names);
+        members.order_ = std::move(reader.names);
         return members;
     }
 
@@ -108,13 +132,11 @@ public:
 
     void set(const std::string& name, const std::string& text)
     {
-        auto it = object_.find(name);
-        if (it == object_.end()) {
-            object_[name] = text;
+        const auto [it, added] = object_.emplace(name, text);
+        if (added)
             order_.push_back(name);
-        } else {
+        else
             *it = text;
-        }
     }
 
     // The object as JSON text indented by two spaces, members in order.
@@ -133,11 +155,12 @@ public:
             out += ": ";
             // A nested value's own lines move in by one level.
             const std::string value = text(object_.at(order_[i]), 2);
-            for (const char c : value) {
-                out += c;
-                if (c == '\n')
-                    out += "  ";
+            std::size_t from = 0;
+            for (std::size_t newline; (newline = value.find('\n', from)) != std::string::npos; from = newline + 1) {
+                out.append(value, from, newline + 1 - from);
+                out += "  ";
             }
+            out.append(value, from);
         }
         return out + "\n}";
     }
