@@ -81,9 +81,12 @@ private:
     double table_height(pugi::xml_node table, const std::string& w) const
     {
         double height = 0;
-        for (pugi::xml_node row : table.children(qualified(w, "tr").c_str())) {
+        // pugixml keeps the name's pointer in the range, so the names must outlive the loops.
+        const std::string row_name = qualified(w, "tr");
+        const std::string cell_name = qualified(w, "tc");
+        for (pugi::xml_node row : table.children(row_name.c_str())) {
             double tallest = 0;
-            for (pugi::xml_node cell : row.children(qualified(w, "tc").c_str()))
+            for (pugi::xml_node cell : row.children(cell_name.c_str()))
                 tallest = std::max(tallest, blocks_height(cell, w));
             const pugi::xml_node set = row.child(qualified(w, "trPr").c_str()).child(qualified(w, "trHeight").c_str());
             const std::optional<double> at_least =
@@ -115,9 +118,10 @@ private:
     {
         Spacing s;
         const pugi::xml_node root = styles_.document_element();
+        const std::string style_name = qualified(sw_, "style");
         for (int depth = 0; root && depth < MAX_STYLE_DEPTH; ++depth) {
             pugi::xml_node style;
-            for (pugi::xml_node candidate : root.children(qualified(sw_, "style").c_str())) {
+            for (pugi::xml_node candidate : root.children(style_name.c_str())) {
                 const std::string_view type = candidate.attribute(qualified(sw_, "type").c_str()).value();
                 if (type != "paragraph")
                     continue;
