@@ -208,7 +208,7 @@ int main(int argc, char* argv[])
     GenerateFunction generate = default_generate(control);
     if (preview) {
         const QString folder = QDir(options.preview_dir).absolutePath();
-        generate = [folder, control, &pages](const QStringList& file_list, const SettingValues& values,
+        generate = [folder, control, &pages](const PhotoList& file_list, const SettingValues& values,
                                              const GenerationPlaces& run_places, GenerationUi& ui,
                                              QString& current_filename) {
             (void)current_filename;

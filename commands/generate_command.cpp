@@ -8,7 +8,7 @@
 
 GenerateFunction default_generate(RunControl control)
 {
-    return [control](const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+    return [control](const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                      GenerationUi& ui, QString& current_filename) {
         return generate_docx(file_list, values, places, ui, current_filename, Clock::system(), control);
     };
@@ -52,7 +52,7 @@ bool GenerateCommand::check()
     return true;
 }
 
-GenerateCommand::Outcome GenerateCommand::run(const QStringList& file_list)
+GenerateCommand::Outcome GenerateCommand::run(const PhotoList& file_list)
 {
     QString failure;
     try {
@@ -76,7 +76,7 @@ GenerateCommand::Outcome GenerateCommand::run(const QStringList& file_list)
     return Outcome::failed;
 }
 
-GenerateCommand::Outcome GenerateCommand::check_and_run(const QStringList& file_list)
+GenerateCommand::Outcome GenerateCommand::check_and_run(const PhotoList& file_list)
 {
     return check() ? run(file_list) : Outcome::not_checked;
 }

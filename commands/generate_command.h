@@ -11,7 +11,7 @@
 
 // One generation run; generate_docx has this shape.
 using GenerateFunction =
-    std::function<bool(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+    std::function<bool(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                        GenerationUi& ui, QString& current_filename)>;
 
 // generate_docx on the system clock, working as `control` says.
@@ -57,10 +57,10 @@ public:
     // without text names `current_filename`, or says that something failed
     // when no picture has been reached since start. A cancelled run (the
     // generate function threw Cancelled) shows nothing.
-    Outcome run(const QStringList& file_list);
+    Outcome run(const PhotoList& file_list);
 
     // check, then run when the check passed.
-    Outcome check_and_run(const QStringList& file_list);
+    Outcome check_and_run(const PhotoList& file_list);
 
     const QString& current_filename() const { return current_filename_; }
 

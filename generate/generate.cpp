@@ -93,7 +93,7 @@ class Generation {
 public:
     // `document` is the template opened from `template_package`, which
     // opens the document of every further volume.
-    Generation(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+    Generation(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control,
                QByteArray template_package, std::unique_ptr<docx::Document> document)
         : file_list_(file_list), values_(values), places_(places), ui_(ui), current_filename_(current_filename),
@@ -122,7 +122,7 @@ private:
     QString output_stem() const;
     QString save(const QString& name);
 
-    const QStringList& file_list_;
+    const PhotoList& file_list_;
     const SettingValues& values_;
     const GenerationPlaces& places_;
     GenerationUi& ui_;
@@ -407,7 +407,7 @@ QString Generation::save(const QString& name)
 QString Generation::run()
 {
     set_up_page();
-    check_picture_list(file_list_);
+    check_picture_list(file_list_.paths);
     walk();
     const QString stem = output_stem();
     if (volumes_.count() == 0) {
@@ -466,7 +466,7 @@ QString saved_text(const GenerationPlaces& places, const QString& name)
            QStringLiteral("」にファイル「") + name + QStringLiteral("」の保存に成功しました。");
 }
 
-bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+bool generate_docx(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock, const RunControl& control)
 {
     std::optional<RunTemplate> opened = open_run_template(places, ui);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
 #include "sheet/template_facts.h"
 #include "sheet/template_location.h"
@@ -89,6 +90,6 @@ int preparing_threads(int jobs);
 // volumes (RunControl::volume_limit_bytes) puts them all in place at the end,
 // or none: a failed or cancelled run leaves every earlier file of those names
 // as it was.
-bool generate_docx(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+bool generate_docx(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                    GenerationUi& ui, QString& current_filename, const Clock& clock = Clock::system(),
                    const RunControl& control = {});

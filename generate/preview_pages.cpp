@@ -9,7 +9,7 @@
 #include "base/cancellation.h"
 #include "base/errors.h"
 
-std::optional<PagesPlan> plan_run_pages(const QStringList& file_list, const SettingValues& values,
+std::optional<PagesPlan> plan_run_pages(const PhotoList& file_list, const SettingValues& values,
                                         const GenerationPlaces& places, GenerationUi& ui, const Clock& clock,
                                         PictureFactsCache& facts, const RunControl& control)
 {
@@ -23,7 +23,7 @@ std::optional<PagesPlan> plan_run_pages(const QStringList& file_list, const Sett
         });
 }
 
-bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+bool write_preview_pages(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                          GenerationUi& ui, const QString& folder, QStringList& written, const Clock& clock,
                          const RunControl& control)
 {

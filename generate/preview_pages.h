@@ -17,7 +17,7 @@
 // preparing_threads(control.jobs) threads. Returns nothing after the
 // missing-template box; throws as plan_pages does, and Cancelled when
 // control.cancellation is requested while the facts are read.
-std::optional<PagesPlan> plan_run_pages(const QStringList& file_list, const SettingValues& values,
+std::optional<PagesPlan> plan_run_pages(const PhotoList& file_list, const SettingValues& values,
                                         const GenerationPlaces& places, GenerationUi& ui, const Clock& clock,
                                         PictureFactsCache& facts, const RunControl& control = {});
 
@@ -30,6 +30,6 @@ std::optional<PagesPlan> plan_run_pages(const QStringList& file_list, const Sett
 // pages. A request of control.cancellation (when given) stops the run while
 // the pictures are read or before its next page: the pages it wrote are
 // removed again and it throws Cancelled.
-bool write_preview_pages(const QStringList& file_list, const SettingValues& values, const GenerationPlaces& places,
+bool write_preview_pages(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                          GenerationUi& ui, const QString& folder, QStringList& written,
                          const Clock& clock = Clock::system(), const RunControl& control = {});

@@ -45,7 +45,7 @@ template <typename Step> auto picture_step(const QString& source, long long inde
 
 } // namespace
 
-PagesPlan plan_pages(docx::Document& template_document, const QStringList& file_list, const SettingValues& values,
+PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_list, const SettingValues& values,
                      const Clock& clock, const PictureFactsReader& read_facts, const PictureFactsReadAhead& read_ahead)
 {
     PagesPlan plan;
@@ -65,9 +65,9 @@ PagesPlan plan_pages(docx::Document& template_document, const QStringList& file_
     } catch (const docx::Error& error) {
         throw Failure(error.text());
     }
-    check_picture_list(file_list);
+    check_picture_list(file_list.paths);
     if (read_ahead)
-        read_ahead(file_list);
+        read_ahead(file_list.paths);
 
     const SheetLayout& layout = plan.layout;
     for (qsizetype i = 0; i < file_list.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "pictures/picture_facts.h"
 #include "sheet/page_plan.h"
+#include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
 
 namespace docx {
@@ -64,7 +65,7 @@ using PictureFactsReadAhead = std::function<void(const QStringList& file_list)>;
 // its copy. Throws Failure with the text a run would show: the template's and
 // the layout's failures, the empty list, and a picture's failure naming it
 // (picture_failure); what `read_ahead` throws (Cancelled).
-PagesPlan plan_pages(docx::Document& template_document, const QStringList& file_list, const SettingValues& values,
+PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_list, const SettingValues& values,
                      const Clock& clock, const PictureFactsReader& read_facts = read_picture_facts,
                      const PictureFactsReadAhead& read_ahead = nullptr);
 

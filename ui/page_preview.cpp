@@ -174,7 +174,7 @@ void PagePreviewWindow::update_now()
     settings::Settings current = inputs.settings;
     CapturingUi ui;
     std::optional<PagesPlan> planned;
-    const GenerateFunction plan_only = [this, &planned](const QStringList& file_list, const SettingValues& values,
+    const GenerateFunction plan_only = [this, &planned](const PhotoList& file_list, const SettingValues& values,
                                                         const GenerationPlaces& places, GenerationUi& run_ui,
                                                         QString& current_filename) {
         (void)current_filename;

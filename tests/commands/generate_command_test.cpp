@@ -59,10 +59,10 @@ TEST(GenerateCommand, OutcomeOfEachWayARunEnds)
         int calls = 0;
         QStringList received;
         GenerateCommand command(values, ui, {},
-                                [&](const QStringList& list, const SettingValues& v, const GenerationPlaces&,
+                                [&](const PhotoList& list, const SettingValues& v, const GenerationPlaces&,
                                     GenerationUi&, QString& current) {
                                     ++calls;
-                                    received = list;
+                                    received = list.paths;
                                     EXPECT_EQ(v.font_size, QString::fromUtf8(c.font_size));
                                     return c.generation(current);
                                 });

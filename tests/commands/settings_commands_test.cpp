@@ -69,10 +69,10 @@ struct FakeGeneration {
 
     GenerateFunction function()
     {
-        return [this](const QStringList& file_list, const SettingValues& v, const GenerationPlaces& p, GenerationUi& ui,
+        return [this](const PhotoList& file_list, const SettingValues& v, const GenerationPlaces& p, GenerationUi& ui,
                       QString& current_filename) {
             ++calls;
-            files = file_list;
+            files = file_list.paths;
             values = v;
             places = p;
             return behaviour ? behaviour(v, ui, current_filename) : true;

@@ -330,10 +330,10 @@ TEST(PagePlan, MissingTemplateIsNoPlanAndTheRunsBox)
     places.output_dir = work.path();
     RecordingUi planned;
     PictureFactsCache facts;
-    EXPECT_FALSE(plan_run_pages({camera("Canon_40D.jpg")}, builtin_values(), places, planned, Clock::system(), facts));
+    EXPECT_FALSE(plan_run_pages(QStringList{camera("Canon_40D.jpg")}, builtin_values(), places, planned, Clock::system(), facts));
     RecordingUi ran;
     QString current;
-    EXPECT_FALSE(generate_docx({camera("Canon_40D.jpg")}, builtin_values(), places, ran, current));
+    EXPECT_FALSE(generate_docx(QStringList{camera("Canon_40D.jpg")}, builtin_values(), places, ran, current));
     EXPECT_EQ(planned.box_lines(),
               std::vector<std::string>{"error | ERROR | 生成に必要なファイル「template.docx」が見つかりません。"});
     EXPECT_EQ(planned.box_lines(), ran.box_lines());
