@@ -5,6 +5,7 @@
   diff BEFORE.json AFTER.json     what AFTER adds, changes or lacks compared with BEFORE, one per line
   values PREFIX KEY               the values of one key, "name<TAB>data" per line (@ is the default)
   keys PREFIX KEY                 the subkeys of one key, one per line
+                                  (for both, PREFIX may be a snapshot's .json instead)
   shortcut FILE.lnk               the shortcut's target, arguments and icon, "field<TAB>text" per line
   extensions SOURCE_DIR           the file extensions of the program's table of picture formats
 
@@ -76,6 +77,9 @@ def read_hive(path, root):
 
 
 def registry(prefix):
+    if prefix.endswith(".json"):
+        with open(prefix, encoding="utf-8") as f:
+            return json.load(f)["registry"]
     keys = {}
     for root, name in HIVES.items():
         keys.update(read_hive(os.path.join(prefix, name), root))
