@@ -7,7 +7,8 @@
   keys PREFIX KEY                 the subkeys of one key, one per line
                                   (for both, PREFIX may be a snapshot's .json instead)
   shortcut FILE.lnk               the shortcut's target, arguments and icon, "field<TAB>text" per line
-  extensions SOURCE_DIR           the file extensions of the program's table of picture formats
+  extensions SOURCE_DIR           the file extensions of the program's table of picture formats, found
+                                  in the .cpp files below SOURCE_DIR (build folders left out)
 
 KEY starts with HKLM\\ (the 64-bit view) or HKCU\\. Wine writes its registry to system.reg and user.reg
 when the last program of the prefix ends: run `wineserver -w` first.
@@ -197,7 +198,8 @@ def extensions(source_dir):
     """The extensions listed in the program's table of picture formats, wherever below source_dir
     it lives: the array FORMATS of PictureFormat entries, each with its list {u".jpg", u".jpeg"}."""
     found = set()
-    for folder, _, names in os.walk(source_dir):
+    for folder, dirs, names in os.walk(source_dir):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
         for name in names:
             if not name.endswith(".cpp"):
                 continue
