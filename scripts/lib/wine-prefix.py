@@ -7,8 +7,6 @@
   keys PREFIX KEY                 the subkeys of one key, one per line
                                   (for both, PREFIX may be a snapshot's .json instead)
   shortcut FILE.lnk               the shortcut's target, arguments and icon, "field<TAB>text" per line
-  extensions SOURCE_DIR           the file extensions of the program's table of picture formats, found
-                                  in the .cpp files below SOURCE_DIR (build folders left out)
 
 KEY starts with HKLM\\ (the 64-bit view) or HKCU\\. Wine writes its registry to system.reg and user.reg
 when the last program of the prefix ends: run `wineserver -w` first.
@@ -194,28 +192,9 @@ def shortcut(path):
         print(f"{name}\t{text}")
 
 
-def extensions(source_dir):
-    """The extensions listed in the program's table of picture formats, wherever below source_dir
-    it lives: the array FORMATS of PictureFormat entries, each with its list {u".jpg", u".jpeg"}."""
-    found = set()
-    for folder, dirs, names in os.walk(source_dir):
-        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
-        for name in names:
-            if not name.endswith(".cpp"):
-                continue
-            text = open(os.path.join(folder, name), encoding="utf-8").read()
-            m = re.search(r"PictureFormat\s+FORMATS\s*\[\s*\]\s*=\s*\{(.*?)\n\};", text, re.S)
-            if m:
-                for group in re.findall(r'\{\s*(u"\.[^}]*)\}', m.group(1)):
-                    found.update(re.findall(r'u"(\.[A-Za-z0-9]+)"', group))
-    if not found:
-        sys.exit(f"wine-prefix: no table of picture formats (PictureFormat FORMATS[]) below {source_dir}")
-    print("\n".join(sorted(found)))
-
-
 def main(argv):
     commands = {"snapshot": (snapshot, 2), "diff": (diff, 2), "values": (values, 2), "keys": (subkeys, 2),
-                "shortcut": (shortcut, 1), "extensions": (extensions, 1)}
+                "shortcut": (shortcut, 1)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         sys.exit(__doc__)
     commands[argv[1]][0](*argv[2:])
