@@ -139,21 +139,12 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
 
     settings::reset_settings(settings_);
     first_run_ = !settings::load_settings(store, settings_);
-    recovery_ = std::make_unique<RecoveryWriter>(recovery_path.isEmpty() ? recovery_file_path() : recovery_path,
-                                                 [this](const QString& text) {
-                                                     // On the writing thread: the box comes on the window's own.
-                                                     QMetaObject::invokeMethod(
-                                                         this,
-                                                         [this, text] {
-                                                             // Once a session: a full disk would otherwise bring a box
-                                                             // per keystroke.
-                                                             if (recovery_failure_shown_)
-                                                                 return;
-                                                             recovery_failure_shown_ = true;
-                                                             Dialogs::error(&root_, QStringLiteral("ズモレカ"), text);
-                                                         },
-                                                         Qt::QueuedConnection);
-                                                 });
+    recovery_ = std::make_unique<RecoveryWriter>(
+        recovery_path.isEmpty() ? recovery_file_path() : recovery_path, [this](const QString& text) {
+            // On the writing thread: the box comes on the window's own.
+            QMetaObject::invokeMethod(
+                this, [this, text] { show_recovery_failure(text); }, Qt::QueuedConnection);
+        });
     root_.installEventFilter(this);
 
     create_widgets();
@@ -408,6 +399,15 @@ void ZumorekaApplication::keep_recovery_copy()
 {
     recovery_->write({image_list_.entries(), list_file_});
     recovery_kept_ = true;
+}
+
+void ZumorekaApplication::show_recovery_failure(const QString& text)
+{
+    // Once a session: a full disk would otherwise bring a box per keystroke.
+    if (recovery_failure_shown_)
+        return;
+    recovery_failure_shown_ = true;
+    Dialogs::error(&root_, QStringLiteral("ズモレカ"), text);
 }
 
 void ZumorekaApplication::flush_recovery()

@@ -186,6 +186,7 @@ private:
     // A note changed, or the list around notes: the recovery copy follows.
     void notes_changed();
     void keep_recovery_copy();
+    void show_recovery_failure(const QString& text);
     // Offers the recovery copy of a session that did not close.
     void offer_recovery();
     // Asks whether to save notes not saved yet before they would be lost.

@@ -605,3 +605,27 @@ TEST_F(NotesTest, AKilledWindowLeavesTheRecoveryCopyAndTheNextStartOffersIt)
     EXPECT_EQ(boxes[0].text, question_text(2));
     EXPECT_EQ(next.notes(), QStringList({"", "現場で書いたメモ"}));
 }
+
+TEST_F(NotesTest, ARecoveryCopyThatCannotBeWrittenIsReportedOnceAndTypingGoesOn)
+{
+    // A file stands where the copy's folder should be.
+    QFile blocker(path(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Window window(store, recovery(), {PHOTO_A});
+    window.select({0});
+    window.type(QStringLiteral("書ける"));
+    window.app.flush_recovery();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.entries().note(0), QStringLiteral("書ける"));
+    const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QStringLiteral("復元用のファイル「%1」を保存できません。\n").arg(QDir::toNativeSeparators(recovery()))))
+        << boxes[0].text.toStdString();
+    // Closing asks as always, and nothing waits for the copy.
+    Dialogs::set_next_answer(1);
+    EXPECT_TRUE(window.root.close());
+    EXPECT_EQ(Dialogs::take_boxes().size(), 1u);
+}
