@@ -27,7 +27,8 @@ struct PlannedCell {
     QString source;
     PictureExtent extent; // EMU
     bool has_caption = false;
-    QString caption; // expanded and cut to char_limit
+    QString caption;  // expanded and cut to char_limit
+    QStringList note; // the note's lines under the caption (note_lines); empty without a note
 };
 
 struct PlannedPage {
@@ -75,10 +76,13 @@ struct PageRects {
     std::vector<QRectF> cells;
     std::vector<QRectF> pictures;
     std::vector<QRectF> captions; // empty rectangles for cells without caption
+    // Per cell, the lines of its note, one line of the font each, below the
+    // caption's line (or the picture, without captions); none without a note.
+    std::vector<std::vector<QRectF>> notes;
 };
 
 // The positions of page `page` (from 0) of `plan`, as the document lays them
-// out: heading, caption and page-break lines exactly as tall as the font (the
+// out: heading, caption, note and page-break lines exactly as tall as the font (the
 // page break's line opens every page after the first), cells without
 // margins, each row as tall as its content or its set height, whichever is
 // taller, the content centred vertically; the top margin is the body's edge
@@ -95,6 +99,6 @@ QImage decode_thumbnail(const QString& path, QSize size);
 
 // Draws page `page` of `plan` at `dpi` on a white image of the paper's size:
 // the margins as a dotted frame, the heading, the table's grid, the pictures
-// from `thumbnail` and the captions. A picture that cannot be decoded is
+// from `thumbnail`, the captions and the notes' lines. A picture that cannot be decoded is
 // drawn as a grey box.
 QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailSource& thumbnail = decode_thumbnail);
