@@ -36,7 +36,7 @@ std::string error_box(const QString& title, const QString& text)
     return box("error", title, text);
 }
 
-// The window, as the commands see it: fourteen combo texts, the image list
+// The window, as the commands see it: a combo text per setting, the image list
 // and the boxes shown, in order.
 class FakeView final : public SettingsForm, public GenerationUi {
 public:
