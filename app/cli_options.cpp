@@ -110,10 +110,10 @@ Request parse_arguments(const QStringList& arguments)
         }
         if (name == u"--help")
             return Help{};
-        if (name == u"--defaults") {
+        if (name == u"--defaults" || name == u"--section-breaks") {
             if (value)
-                return UsageError{QStringLiteral("--defaults に値は付けられません。")};
-            options.defaults = true;
+                return UsageError{QStringLiteral("%1 に値は付けられません。").arg(name)};
+            (name == u"--defaults" ? options.defaults : options.section_breaks) = true;
             continue;
         }
         const ValueOption* option = value_option(name);
@@ -155,6 +155,8 @@ QString usage()
                "                     の巻にページの区切りで分けて保存し、標準出力に各巻のフルパスを出す\n"
                "  --preview-dir DIR  文書の代わりに、ページのプレビューを DIR に page-1.png, page-2.png, …\n"
                "                     （100 dpi）として書き出す（標準出力に各ファイルのフルパス）\n"
+               "  --section-breaks   台帳（--set layout=台帳）でフォルダーごとに改ページする（既定: しない）。\n"
+               "                     台帳は複数のフォルダーの写真をフォルダーの名前の行で区切る\n"
                "  --help             この説明\n"
                "  --version          バージョンを表示する\n"
                "\n"

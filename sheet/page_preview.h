@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "pictures/picture_facts.h"
+#include "sheet/ledger_layout.h"
 #include "sheet/page_plan.h"
 #include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
@@ -28,6 +29,11 @@ struct PlannedCell {
     PictureExtent extent; // EMU
     bool has_caption = false;
     QString caption; // expanded and cut to char_limit
+    // The ledger's: the lines of the notes cell (caption included; the
+    // ledger has no caption under the picture), and the section the photo opens.
+    QStringList notes_lines;
+    bool opens_section = false;
+    QString section;
 };
 
 struct PlannedPage {
@@ -48,6 +54,8 @@ struct PagesPlan {
     SheetLayout layout;
     long long column_twips = 0;
     std::optional<long long> row_height_twips;
+    bool ledger = false;          // the photo ledger: a photo and its notes a row
+    LedgerColumns ledger_columns; // its columns' widths (twips)
     QString font_name; // empty: the application's default font
     long long font_size = 0;
     std::vector<PlannedPage> pages;
@@ -65,9 +73,10 @@ using PictureFactsReadAhead = std::function<void(const QStringList& file_list)>;
 // its copy. Throws Failure with the text a run would show: the template's and
 // the layout's failures, the empty list, and a picture's failure naming it
 // (picture_failure); what `read_ahead` throws (Cancelled).
+// The ledger plans its pages with `ledger` (plan_ledger).
 PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_list, const SettingValues& values,
                      const Clock& clock, const PictureFactsReader& read_facts = read_picture_facts,
-                     const PictureFactsReadAhead& read_ahead = nullptr);
+                     const PictureFactsReadAhead& read_ahead = nullptr, const LedgerOptions& ledger = {});
 
 // Where a page's parts lie, in mm from the page's top left corner.
 struct PageRects {
@@ -75,6 +84,10 @@ struct PageRects {
     std::vector<QRectF> cells;
     std::vector<QRectF> pictures;
     std::vector<QRectF> captions; // empty rectangles for cells without caption
+    // The ledger's, one per cell: its notes cell, and the row of the section
+    // it opens (an empty rectangle where it opens none); empty for the grid.
+    std::vector<QRectF> notes;
+    std::vector<QRectF> sections;
 };
 
 // The positions of page `page` (from 0) of `plan`, as the document lays them
@@ -82,7 +95,10 @@ struct PageRects {
 // page break's line opens every page after the first), cells without
 // margins, each row as tall as its content or its set height, whichever is
 // taller, the content centred vertically; the top margin is the body's edge
-// that the template's header leaves.
+// that the template's header leaves. The ledger's rows: a section's row one
+// line tall across the table, a photo's row as tall as its picture, its
+// notes' lines or its set height, whichever is tallest, the picture centred
+// in its cell, the notes from the top left of theirs.
 PageRects page_rects(const PagesPlan& plan, int page);
 
 class Cancellation;

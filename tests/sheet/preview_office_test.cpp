@@ -87,7 +87,8 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
                          NOSPEC_TEXT,
                          NOSPEC_TEXT,
                          QStringLiteral("sheet"),
-                         QStringLiteral("docx生成日時")};
+                         QStringLiteral("docx生成日時"),
+                         QStringLiteral("一覧")};
     GenerationPlaces places;
     places.template_path = QStringLiteral(BINARY_DIR "/template.docx");
     places.output_dir = work.path();
