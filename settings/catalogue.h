@@ -75,7 +75,7 @@ template <class T> struct PerSetting {
                           &PerSetting::page_title,  &PerSetting::page_title_align, &PerSetting::page_size,
                           &PerSetting::image_title, &PerSetting::image_width,      &PerSetting::image_height,
                           &PerSetting::cell_height, &PerSetting::font_name,        &PerSetting::font_size,
-                          &PerSetting::output_name, &PerSetting::datetime_type, &PerSetting::layout};
+                          &PerSetting::output_name, &PerSetting::datetime_type,    &PerSetting::layout};
     }
 
     // The catalogue index of a field.

@@ -119,8 +119,8 @@ SheetLayout ledger_sheet_layout(const SectionTwips& section, const SettingValues
     return layout;
 }
 
-QStringList ledger_notes_lines(bool has_caption, const QString& caption, const QString& note,
-                               const SheetLayout& layout, long long font_size)
+QStringList ledger_notes_lines(bool has_caption, const QString& caption, const QString& note, const SheetLayout& layout,
+                               long long font_size)
 {
     QStringList lines;
     if (has_caption)

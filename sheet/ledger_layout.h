@@ -76,5 +76,5 @@ long long text_line_twips(long long font_size);
 // trailing empty lines dropped), each cut to the layout's char_limit. No more
 // lines than fit the tallest row (cell_max_height): the last one kept ends in
 // "..." when some are left out.
-QStringList ledger_notes_lines(bool has_caption, const QString& caption, const QString& note,
-                               const SheetLayout& layout, long long font_size);
+QStringList ledger_notes_lines(bool has_caption, const QString& caption, const QString& note, const SheetLayout& layout,
+                               long long font_size);

@@ -128,8 +128,8 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
         if (cell.has_caption)
             cell.caption = caption_text(values, source, i, the_time, layout);
         if (ledger) {
-            cell.notes_lines = ledger_notes_lines(cell.has_caption, cell.caption, file_list.note(i), layout,
-                                                  plan.font_size);
+            cell.notes_lines =
+                ledger_notes_lines(cell.has_caption, cell.caption, file_list.note(i), layout, plan.font_size);
             cell.has_caption = false;
             cell.caption.clear();
             const LedgerEntry& entry = ledger->entries[std::size_t(i)];

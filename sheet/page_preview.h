@@ -56,7 +56,7 @@ struct PagesPlan {
     std::optional<long long> row_height_twips;
     bool ledger = false;          // the photo ledger: a photo and its notes a row
     LedgerColumns ledger_columns; // its columns' widths (twips)
-    QString font_name; // empty: the application's default font
+    QString font_name;            // empty: the application's default font
     long long font_size = 0;
     std::vector<PlannedPage> pages;
 };

@@ -235,8 +235,7 @@ void ZumorekaApplication::create_setting_boxes()
     // The ledger takes a photo a row: its rows are the photos of a page, and
     // the columns do not count.
     using settings::Settings;
-    combos_[Settings::index_of(&Settings::gyousuu)]->setToolTip(
-        QStringLiteral("台帳では１ページに並べる写真の数です"));
+    combos_[Settings::index_of(&Settings::gyousuu)]->setToolTip(QStringLiteral("台帳では１ページに並べる写真の数です"));
     combos_[Settings::index_of(&Settings::retsusuu)]->setToolTip(
         QStringLiteral("台帳では１ページの列数は使われません"));
 }

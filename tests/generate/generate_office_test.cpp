@@ -58,8 +58,14 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
         // Three photos a page, the "orientation" folder's one opening a
         // section between the "camera" ones: 1, 2 and a section row, 3 and
         // another, then 4 and 5 on page 2.
-        {"ledger", "3", "0", "縦向き", five, 2, "台帳", {QStringLiteral("工種 基礎工\n測点 No.3"), QString(),
-                                                          QStringLiteral("配筋検査 立会 監督員")}},
+        {"ledger",
+         "3",
+         "0",
+         "縦向き",
+         five,
+         2,
+         "台帳",
+         {QStringLiteral("工種 基礎工\n測点 No.3"), QString(), QStringLiteral("配筋検査 立会 監督員")}},
     };
 
     QTemporaryDir out;
@@ -116,8 +122,8 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
     text.start(pdftotext, {out.filePath(QStringLiteral("ledger.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString ledger = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* line : {"工種 基礎工", "測点 No.3", "配筋検査 立会 監督員", "(1) Canon_40D.jpg", "(3) Portrait_6.jpg",
-                             "camera", "orientation", "写真一覧(2)"})
+    for (const char* line : {"工種 基礎工", "測点 No.3", "配筋検査 立会 監督員", "(1) Canon_40D.jpg",
+                             "(3) Portrait_6.jpg", "camera", "orientation", "写真一覧(2)"})
         EXPECT_TRUE(ledger.contains(QString::fromUtf8(line))) << line << "\n" << ledger.toStdString();
     // Page 2 begins with the fourth photo's section, "camera" again.
     const QStringList pages = ledger.split(u'\f');

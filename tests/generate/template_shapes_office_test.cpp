@@ -202,8 +202,10 @@ struct Layout {
 };
 
 constexpr Layout LAYOUTS[] = {
-    {"2x2", "2", "2", "縦向き", true, nullptr},           {"1x1", "1", "1", "縦向き", true, nullptr},
-    {"3x2_landscape", "3", "2", "横向き", true, nullptr}, {"4x3_no_heading", "4", "3", "縦向き", false, nullptr},
+    {"2x2", "2", "2", "縦向き", true, nullptr},
+    {"1x1", "1", "1", "縦向き", true, nullptr},
+    {"3x2_landscape", "3", "2", "横向き", true, nullptr},
+    {"4x3_no_heading", "4", "3", "縦向き", false, nullptr},
     {"2x2_font5", "2", "2", "縦向き", true, "5"},
     {"ledger3", "3", "0", "縦向き", true, nullptr, true},
     {"ledger4_breaks_font5", "4", "2", "縦向き", false, "5", true, true},

@@ -58,8 +58,13 @@ TEST(LedgerLayout, PagesHoldTheRowsAndSectionsOpenAtEachChangeOfFolder)
     };
     const Case cases[] = {
         {"one folder: no sections", one_folder, 3, false, {true, false, false, true}, {"", "", "", ""}, 0},
-        {"one folder, breaks asked: nothing to break", one_folder, 3, true, {true, false, false, true},
-         {"", "", "", ""}, 0},
+        {"one folder, breaks asked: nothing to break",
+         one_folder,
+         3,
+         true,
+         {true, false, false, true},
+         {"", "", "", ""},
+         0},
         {"folders run on", folders, 3, false, {true, false, false, true, false}, {"a", "", "b", "a", ""}, 3},
         {"each section a page", folders, 3, true, {true, false, true, true, false}, {"a", "", "b", "a", ""}, 1},
         {"a row a page", folders, 1, false, {true, true, true, true, true}, {"a", "", "b", "a", ""}, 1},

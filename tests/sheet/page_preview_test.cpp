@@ -330,7 +330,8 @@ TEST(PagePlan, MissingTemplateIsNoPlanAndTheRunsBox)
     places.output_dir = work.path();
     RecordingUi planned;
     PictureFactsCache facts;
-    EXPECT_FALSE(plan_run_pages(QStringList{camera("Canon_40D.jpg")}, builtin_values(), places, planned, Clock::system(), facts));
+    EXPECT_FALSE(plan_run_pages(QStringList{camera("Canon_40D.jpg")}, builtin_values(), places, planned,
+                                Clock::system(), facts));
     RecordingUi ran;
     QString current;
     EXPECT_FALSE(generate_docx(QStringList{camera("Canon_40D.jpg")}, builtin_values(), places, ran, current));
@@ -449,7 +450,8 @@ TEST(PagePlan, TheLedgerAgreesWithTheWrittenDocument)
         const pugi::xml_document main =
             parse_xml(find_entry(read_zip(ui.saved_path()), QStringLiteral("word/document.xml"))->content);
         PictureFactsCache facts;
-        const std::optional<PagesPlan> plan = plan_run_pages(photos, values, places, ui, Clock::system(), facts, control);
+        const std::optional<PagesPlan> plan =
+            plan_run_pages(photos, values, places, ui, Clock::system(), facts, control);
         ASSERT_TRUE(plan);
         ASSERT_TRUE(plan->ledger);
 

@@ -314,8 +314,8 @@ TEST_F(WindowTest, BoxesAreTwentyFiveCharactersWideAndTheListNinetyTwo)
     const QRect layout_box = window.find("combobox_15")->geometry();
     EXPECT_FALSE(layout_box.intersects(window.find("button_06")->geometry()));
     EXPECT_GE(window.find("label_layout")->x(), 400 + ZumorekaApplication::PREVIEW_SIZE);
-    EXPECT_GE(layout_box.width(), QFontMetrics(window.find("combobox_15")->font())
-                                      .horizontalAdvance(QStringLiteral("台帳")));
+    EXPECT_GE(layout_box.width(),
+              QFontMetrics(window.find("combobox_15")->font()).horizontalAdvance(QStringLiteral("台帳")));
     auto* list = window.find<QListView>("listbox_01");
     EXPECT_EQ(list->viewport()->width(), 92 * digit);
     EXPECT_LE(window.find("group1")->geometry().right(), 620);
@@ -365,9 +365,8 @@ TEST_F(WindowTest, KeyboardFocusFollowsTheTableAndSkipsLabels)
     const QStringList expected = {"combobox_01", "combobox_02", "combobox_03", "combobox_04", "combobox_05",
                                   "combobox_06", "combobox_07", "combobox_08", "combobox_09", "combobox_10",
                                   "combobox_11", "combobox_12", "combobox_14", "combobox_13", "combobox_15",
-                                  "listbox_01",
-                                  "button_01",   "button_02",   "button_down", "button_03",   "button_04",
-                                  "button_05",   "button_06"};
+                                  "listbox_01",  "button_01",   "button_02",   "button_down", "button_03",
+                                  "button_04",   "button_05",   "button_06"};
     QStringList chain;
     QWidget* first = window.find("combobox_01");
     QWidget* widget = first;
