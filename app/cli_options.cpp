@@ -57,6 +57,16 @@ const ValueOption VALUE_OPTIONS[] = {
          options.preview_dir = value;
          return std::nullopt;
      }},
+    {u"--notes",
+     [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
+         options.notes_csv = value;
+         return std::nullopt;
+     }},
+    {u"--write-notes",
+     [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
+         options.write_notes = value;
+         return std::nullopt;
+     }},
     {u"--jobs",
      [](Options& options, QStringView name, const QString& value) -> std::optional<QString> {
          const std::optional<int> jobs = count_from_one(value, MAX_JOBS);
@@ -110,10 +120,12 @@ Request parse_arguments(const QStringList& arguments)
         }
         if (name == u"--help")
             return Help{};
-        if (name == u"--defaults" || name == u"--section-breaks") {
+        if (name == u"--defaults" || name == u"--section-breaks" || name == u"--notes-from-photos") {
             if (value)
                 return UsageError{QStringLiteral("%1 に値は付けられません。").arg(name)};
-            (name == u"--defaults" ? options.defaults : options.section_breaks) = true;
+            (name == u"--defaults"         ? options.defaults
+             : name == u"--section-breaks" ? options.section_breaks
+                                           : options.notes_from_photos) = true;
             continue;
         }
         const ValueOption* option = value_option(name);
@@ -141,6 +153,7 @@ QString usage()
                "\n"
                "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
                "IMAGE にフォルダーを指定すると、その中とサブフォルダーの画像ファイルを名前順に並べます。\n"
+               "写真のメモ（--notes、--notes-from-photos）は各画像の下、画像タイトルの次の行から書きます。\n"
                "\n"
                "  --defaults         保存された設定ではなく、初期設定から始める\n"
                "  --set NAME=VALUE   設定 NAME（下記）に VALUE を使う。繰り返し指定できる\n"
@@ -155,6 +168,13 @@ QString usage()
                "                     の巻にページの区切りで分けて保存し、標準出力に各巻のフルパスを出す\n"
                "  --preview-dir DIR  文書の代わりに、ページのプレビューを DIR に page-1.png, page-2.png, …\n"
                "                     （100 dpi）として書き出す（標準出力に各ファイルのフルパス）\n"
+               "  --notes FILE.csv   写真ごとのメモを CSV（見出し「ファイル名,パス,撮影日時,メモ」）から読み、\n"
+               "                     文書の各画像の下に書く。パスかファイル名で一覧に合わない行は\n"
+               "                     標準エラーに知らせて飛ばす\n"
+               "  --notes-from-photos  メモが空の写真に、写真自身の説明（XMP・EXIF・IPTC）をメモとして使う\n"
+               "                     （--notes の後に）\n"
+               "  --write-notes FILE.csv  文書を作らず、一覧の写真とメモ（--notes・--notes-from-photos\n"
+               "                     の後）を Excel で開ける CSV に書き出す（標準出力にそのフルパス）\n"
                "  --section-breaks   台帳（--set layout=台帳）でフォルダーごとに改ページする（既定: しない）。\n"
                "                     台帳は複数のフォルダーの写真をフォルダーの名前の行で区切る\n"
                "  --help             この説明\n"

@@ -23,6 +23,8 @@
 #include "commands/generate_command.h"
 #include "generate/generate.h"
 #include "generate/preview_pages.h"
+#include "notes/notes_csv.h"
+#include "notes/photo_note.h"
 #include "pictures/folder_paths.h"
 #include "pictures/picture_formats.h"
 #include "platform/console.h"
@@ -32,6 +34,7 @@
 #include "platform/settings_store.h"
 #include "settings/catalogue.h"
 #include "settings/persistence.h"
+#include "sheet/page_plan.h"
 #include "sheet/page_preview.h"
 #include "zumoreka_version.h"
 
@@ -108,6 +111,31 @@ private:
     const QStringList& images_;
     QStringList saved_paths_;
 };
+
+// The notes of `images` as the options ask: a sheet's rows first (--notes),
+// whose rows that matched no photo are named on standard error while the run
+// goes on, then the photos' own descriptions where a note is still empty
+// (--notes-from-photos). Throws ZumorekaError when the sheet cannot be read.
+std::vector<NoteEntry> notes_of(const cli::Options& options, const QStringList& images)
+{
+    std::vector<NoteEntry> entries;
+    entries.reserve(std::size_t(images.size()));
+    for (const QString& image : images)
+        entries.push_back({image, QString()});
+    if (!options.notes_csv.isEmpty()) {
+        const std::vector<NotesCsvRecord> records = read_notes_csv(QFileInfo(options.notes_csv).absoluteFilePath());
+        const NotesMatch match = match_notes(entries, records);
+        apply_notes(entries, match);
+        const QString message = notes_match_message(match);
+        if (!message.isEmpty()) {
+            err() << message << "\n";
+            err().flush();
+        }
+    }
+    if (options.notes_from_photos)
+        fill_empty_notes(entries);
+    return entries;
+}
 
 std::optional<std::size_t> catalogue_index(const QString& base_name)
 {
@@ -194,6 +222,28 @@ int main(int argc, char* argv[])
 
     // A folder stands for the accepted pictures inside it, as in the window.
     const QStringList images = expand_paths(options.images, is_accepted_image);
+    PhotoList photos(images);
+    const bool export_notes = !options.write_notes.isEmpty();
+    if (export_notes || !options.notes_csv.isEmpty() || options.notes_from_photos) {
+        try {
+            if (export_notes)
+                check_picture_list(images);
+            const std::vector<NoteEntry> entries = notes_of(options, images);
+            if (export_notes) {
+                const QString csv = QFileInfo(options.write_notes).absoluteFilePath();
+                write_notes_csv(csv, notes_csv_rows(entries));
+                out() << QDir::toNativeSeparators(csv) << "\n";
+                out().flush();
+                return EXIT_OK;
+            }
+            for (const NoteEntry& entry : entries)
+                photos.notes << entry.note;
+        } catch (const ZumorekaError& error) {
+            err() << error.msg() << "\n";
+            err().flush();
+            return EXIT_FAILED_RUN;
+        }
+    }
     // The window's generate command without the window: no combo boxes to
     // tidy and no save of the settings afterwards.
     ConsoleUi console(platform::stderr_is_terminal(), images);
@@ -217,7 +267,7 @@ int main(int argc, char* argv[])
         };
     }
     GenerateCommand command(current, console, places, generate);
-    switch (command.check_and_run(images)) {
+    switch (command.check_and_run(photos)) {
     case GenerateCommand::Outcome::not_checked:
         return EXIT_FAILED_CHECK;
     case GenerateCommand::Outcome::template_missing:

@@ -2,6 +2,7 @@
 
 #include "commands/generate_command.h"
 #include "settings/catalogue.h"
+#include "sheet/photo_list.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,9 @@ public:
     virtual QString combo_text(std::size_t catalogue_index) const = 0;
     virtual void set_combo_text(std::size_t catalogue_index, const QString& text) = 0;
 
-    // The image paths in list order, exactly as they entered the list.
-    virtual QStringList file_list() const = 0;
+    // The image paths in list order, exactly as they entered the list, each
+    // with its note: what "docx生成" hands to the run.
+    virtual PhotoList file_list() const = 0;
 };
 
 // The commands behind "docx生成" and "設定の初期化" over a form. Holds

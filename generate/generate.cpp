@@ -74,10 +74,10 @@ constexpr long long PICTURE_XML_BYTES = 4 * 1024;
 // nothing to the row.
 constexpr long long PICTURE_MARK_HALF_POINTS = 2;
 
-// The XML bytes a heading or caption costs at most: a UTF-16 unit is at most
-// three bytes of UTF-8 and an escaped character ("&amp;") five; the text is
-// planned with a stand-in time, and time names of another length than the
-// stand-in's are covered by the slack.
+// The XML bytes a heading, a caption or a line of a note costs at most: a
+// UTF-16 unit is at most three bytes of UTF-8 and an escaped character
+// ("&amp;") five; the text is planned with a stand-in time, and time names of
+// another length than the stand-in's are covered by the slack.
 long long text_xml_bytes(const QString& text)
 {
     constexpr long long SLACK_UNITS = 64;
@@ -116,7 +116,8 @@ private:
     void start_volume();
     void add_picture(docx::Run& run, const QString& source, PreparedPicture prepared);
     void add_heading(long long page_number, const QDateTime& the_time);
-    void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time);
+    void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time,
+                     const QStringList& note);
     docx::Cell add_ledger_row(docx::Table& table, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
     void fix_text_height(docx::Paragraph& paragraph) const;
@@ -139,6 +140,7 @@ private:
     long long the_font_size_ = 0;
     SheetLayout layout_;
     std::optional<LedgerPlan> ledger_; // the ledger's pages; nothing for the grid
+    SheetLayout row_layout_;           // the current row's: its box leaves room for its notes
     QDateTime the_time_;
 
     QString folder_;             // where the document goes, once asked
@@ -210,17 +212,29 @@ void Generation::add_heading(long long page_number, const QDateTime& the_time)
     }
 }
 
-void Generation::add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time)
+// The caption and the note's lines (note_lines) in one paragraph, one run:
+// the caption and its line break, then the lines separated by line breaks.
+// Without captions, the paragraph holds the note alone.
+void Generation::add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time,
+                             const QStringList& note)
 {
-    const QString text = caption_text(values_, source, image_index, the_time, layout_);
     docx::Paragraph caption = cell.append_paragraph();
     fix_text_height(caption);
     caption.set_alignment(docx::Alignment::center);
     docx::Run run = caption.append_run();
     style_run(run);
-    if (!text.isEmpty())
-        run.add_text(text);
-    run.add_break();
+    if (values_.image_title != NOSPEC) {
+        const QString text = caption_text(values_, source, image_index, the_time, layout_);
+        if (!text.isEmpty())
+            run.add_text(text);
+        run.add_break();
+    }
+    for (qsizetype k = 0; k < note.size(); ++k) {
+        if (k > 0)
+            run.add_break();
+        if (!note[k].isEmpty())
+            run.add_text(note[k]);
+    }
 }
 
 // The photo's row of the ledger, after the row of the section it opens:
@@ -246,7 +260,7 @@ void Generation::add_picture(docx::Run& run, const QString& source, PreparedPict
 {
     if (prepared.failure)
         std::rethrow_exception(prepared.failure);
-    const auto [cx, cy] = plan_picture_extent(values_, layout_, prepared.facts.width, prepared.facts.height,
+    const auto [cx, cy] = plan_picture_extent(values_, row_layout_, prepared.facts.width, prepared.facts.height,
                                               prepared.facts.resolution, source);
     // The package takes the copy over: it is gone from the temporary folder now.
     const docx::Picture picture = document_->add_picture_file(prepared.copy.path(), package_format(prepared.format));
@@ -308,6 +322,10 @@ long long Generation::page_bytes(long long first, long long page_number, const s
             bytes += title_bytes([&] { return caption_text(values_, file_list_[index], index, stand_in, layout_); });
         if (ledger_)
             bytes += text_xml_bytes(file_list_.note(index) + ledger_->entries[std::size_t(index)].section);
+        else {
+            for (const QString& line : note_lines(file_list_.note(index), layout_))
+                bytes += text_xml_bytes(line);
+        }
         ++index;
     }
     return bytes;
@@ -377,8 +395,12 @@ void Generation::walk()
             table = ledger_ ? append_ledger_table(*document_, layout_)
                             : document_->append_table(static_cast<int>(layout_.columns), column_width);
         }
-        if (!ledger_ && i % layout_.columns == 0)
+        if (ledger_)
+            row_layout_ = layout_; // the notes stand beside the picture, not under it
+        else if (i % layout_.columns == 0) {
             row = table->append_row();
+            picture_turn(source, i, [&] { row_layout_ = row_layout(values_, layout_, file_list_, i); });
+        }
 
         docx::Cell cell = ledger_ ? add_ledger_row(*table, i, the_time_) : row->cell(static_cast<int>(col_index));
         cell.set_vertical_center();
@@ -393,8 +415,11 @@ void Generation::walk()
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
         picture_turn(source, i, [&] { add_picture(run, source, std::move(prepared)); });
-        if (!ledger_ && values_.image_title != NOSPEC)
-            add_caption(cell, source, image_index, the_time_);
+        if (!ledger_) {
+            const QStringList note = note_lines(file_list_.note(i), layout_);
+            if (values_.image_title != NOSPEC || !note.isEmpty())
+                add_caption(cell, source, image_index, the_time_, note);
+        }
 
         ++image_index;
         col_index = (col_index + 1) % layout_.columns;

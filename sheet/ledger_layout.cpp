@@ -125,10 +125,10 @@ QStringList ledger_notes_lines(bool has_caption, const QString& caption, const Q
     QStringList lines;
     if (has_caption)
         lines << caption;
-    QStringList note_lines = QString(note).remove(u'\r').split(u'\n');
-    while (!note_lines.isEmpty() && note_lines.back().trimmed().isEmpty())
-        note_lines.removeLast();
-    for (const QString& line : note_lines)
+    // The note's lines as the grid reads them, cut here to the notes column.
+    SheetLayout uncut = layout;
+    uncut.char_limit = 0;
+    for (const QString& line : note_lines(note, uncut))
         lines << (half_width_length(line) <= layout.char_limit ? line : truncate(line, layout.char_limit, CUT_MARK));
 
     const long long row_twips = std::llround(double(layout.cell_max_height) * docx::TWIPS_PER_MM);

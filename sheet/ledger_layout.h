@@ -72,8 +72,8 @@ SheetLayout ledger_sheet_layout(const SectionTwips& section, const SettingValues
 long long text_line_twips(long long font_size);
 
 // The lines of the notes cell of photo `source` at `image_index`: the caption
-// `caption` when `has_caption`, then the note's lines (split at line feeds,
-// trailing empty lines dropped), each cut to the layout's char_limit. No more
+// `caption` when `has_caption`, then the note's lines as note_lines reads
+// them, each cut to the layout's char_limit. No more
 // lines than fit the tallest row (cell_max_height): the last one kept ends in
 // "..." when some are left out.
 QStringList ledger_notes_lines(bool has_caption, const QString& caption, const QString& note, const SheetLayout& layout,

@@ -9,6 +9,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "docx/document.h"
+#include "notes/photo_note.h"
 #include "pictures/image_prep.h"
 #include "sheet/template_facts.h"
 #include "sheet/title_template.h"
@@ -122,6 +123,48 @@ QString caption_text(const SettingValues& values, const QString& source, long lo
                      const QDateTime& the_time, const SheetLayout& layout)
 {
     return convert_title(values.image_title, source, image_index, the_time, layout.char_limit);
+}
+
+QStringList note_lines(const QString& note, const SheetLayout& layout)
+{
+    QStringList lines = note_text(note).split(u'\n');
+    const auto blank = [](const QString& line) { return line.trimmed().isEmpty(); };
+    while (!lines.isEmpty() && blank(lines.back()))
+        lines.removeLast();
+    qsizetype start = 0;
+    while (start < lines.size() && blank(lines[start]))
+        ++start;
+    lines = lines.mid(start);
+    if (layout.char_limit > 0) {
+        for (QString& line : lines)
+            line = truncate(line, layout.char_limit - 4, QStringLiteral("[...]"));
+    }
+    return lines;
+}
+
+long long text_lines(bool has_caption, long long note_lines)
+{
+    if (!has_caption)
+        return note_lines;
+    return std::max<long long>(2, 1 + note_lines);
+}
+
+SheetLayout row_layout(const SettingValues& values, const SheetLayout& layout, const PhotoList& photos, long long first)
+{
+    const bool has_caption = values.image_title != NOSPEC;
+    const long long end = std::min<long long>(first + layout.columns, photos.size());
+    long long most = text_lines(has_caption, 0);
+    for (long long i = first; i < end; ++i)
+        most = std::max(most, text_lines(has_caption, note_lines(photos.note(i), layout).size()));
+    if (most == layout.text_lines)
+        return layout;
+    const SheetLayout row = with_text_lines(layout, most);
+    const bool fills = values.image_width == setting_value::MAX || values.image_height == setting_value::MAX;
+    if (fills && row.contents_height < 1 && layout.contents_height >= 1)
+        throw Failure(QStringLiteral("メモの行が多すぎて、画像を置く余地がありません（%1 行）。"
+                                     "メモを短くするか、１ページの行数を減らしてください。")
+                          .arg(most));
+    return row;
 }
 
 PictureExtent plan_picture_extent(const SettingValues& values, const SheetLayout& layout, long long pixel_width,

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "pictures/image_prep.h"
 #include "pictures/picture_resolution.h"
+#include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
 #include "sheet/sheet_layout.h"
 
@@ -65,6 +66,27 @@ QString heading_text(const SettingValues& values, long long page_number, const Q
 // Only asked for when `image_title` is not NOSPEC.
 QString caption_text(const SettingValues& values, const QString& source, long long image_index,
                      const QDateTime& the_time, const SheetLayout& layout);
+
+// The lines of `note` as they stand under its picture: line breaks as notes
+// keep them (note_text), empty lines inside kept, empty or white-space lines
+// at the start and the end left out (a note of white space only has none),
+// each line cut to the layout's char_limit as captions are (truncate).
+QStringList note_lines(const QString& note, const SheetLayout& layout);
+
+// The lines of the font that the text under a picture takes: a caption its
+// line and the line after its break, whose place a note's first line takes;
+// without a caption, the note's lines alone. Headings and captions being
+// exactly one line of the font tall, this is the text's height in lines.
+long long text_lines(bool has_caption, long long note_lines);
+
+// The layout of the row whose first picture is `first` of `photos` (a
+// multiple of layout.columns): the box of its pictures leaves room for the
+// most lines of text under any of them (with_text_lines), so that a row
+// without notes has today's box and a row with them gives up what its
+// longest note needs. Throws Failure when the notes leave no room for a
+// picture that fills its box ("max"); its text then asks for shorter notes.
+SheetLayout row_layout(const SettingValues& values, const SheetLayout& layout, const PhotoList& photos,
+                       long long first);
 
 // A picture's extent in EMU.
 struct PictureExtent {

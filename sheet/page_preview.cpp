@@ -65,7 +65,7 @@ void ledger_rects(const PagesPlan& plan, const PlannedPage& planned, double line
         rects.pictures.emplace_back(table_x + (picture_width - width) / 2, y + (row_height - height) / 2, width,
                                     height);
         rects.captions.emplace_back();
-        rects.notes.emplace_back(table_x + picture_width, y, notes_width, row_height);
+        rects.notes_cells.emplace_back(table_x + picture_width, y, notes_width, row_height);
         y += row_height;
     }
 }
@@ -106,6 +106,7 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
         read_ahead(file_list.paths);
 
     const SheetLayout& layout = plan.layout;
+    SheetLayout row = layout;
     for (qsizetype i = 0; i < file_list.size(); ++i) {
         const QString& source = file_list[i];
         const QDateTime the_time =
@@ -118,11 +119,13 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
             page.alignment = heading_alignment(values);
             plan.pages.push_back(std::move(page));
         }
+        if (!ledger && i % layout.columns == 0)
+            row = picture_step(source, i, [&] { return row_layout(values, layout, file_list, i); });
         PlannedCell cell;
         cell.source = source;
         cell.extent = picture_step(source, i, [&] {
             const PictureFacts facts = read_facts(source);
-            return plan_picture_extent(values, layout, facts.width, facts.height, facts.resolution, source);
+            return plan_picture_extent(values, row, facts.width, facts.height, facts.resolution, source);
         });
         cell.has_caption = values.image_title != NOSPEC;
         if (cell.has_caption)
@@ -135,7 +138,8 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
             const LedgerEntry& entry = ledger->entries[std::size_t(i)];
             cell.opens_section = entry.opens_section;
             cell.section = entry.section;
-        }
+        } else
+            cell.note = note_lines(file_list.note(i), layout);
         plan.pages.back().cells.push_back(std::move(cell));
     }
     plan.row_height_twips = row_height_twips(values, layout);
@@ -169,7 +173,7 @@ PageRects page_rects(const PagesPlan& plan, int page)
     for (std::size_t first = 0; first < count; first += std::size_t(columns)) {
         const std::size_t end = std::min(count, first + std::size_t(columns));
         const auto content = [&](const PlannedCell& cell) {
-            return emu_to_mm(cell.extent.cy) + (cell.has_caption ? 2 * line : 0.0);
+            return emu_to_mm(cell.extent.cy) + double(text_lines(cell.has_caption, cell.note.size())) * line;
         };
         double row_height = set_height;
         for (std::size_t k = first; k < end; ++k)
@@ -183,6 +187,12 @@ PageRects page_rects(const PagesPlan& plan, int page)
             rects.cells.push_back(box);
             rects.pictures.emplace_back(box.x() + (column_width - width) / 2, top, width, height);
             rects.captions.push_back(cell.has_caption ? QRectF(box.x(), top + height, column_width, line) : QRectF());
+            // The note's lines follow the caption's line break, or stand alone.
+            std::vector<QRectF> note;
+            const double note_top = top + height + (cell.has_caption ? line : 0.0);
+            for (qsizetype n = 0; n < cell.note.size(); ++n)
+                note.emplace_back(box.x(), note_top + double(n) * line, column_width, line);
+            rects.notes.push_back(std::move(note));
         }
         y += row_height;
     }
@@ -267,12 +277,13 @@ QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailS
             painter.fillRect(target, QColor(200, 200, 200));
         else
             painter.drawImage(target, picture);
-        if (cell.has_caption) {
-            painter.setPen(Qt::black);
+        painter.setPen(Qt::black);
+        if (cell.has_caption)
             painter.drawText(px(rects.captions[k]), int(Qt::AlignHCenter | Qt::AlignTop), cell.caption);
-        }
+        for (qsizetype n = 0; n < cell.note.size(); ++n)
+            painter.drawText(px(rects.notes[k][std::size_t(n)]), int(Qt::AlignHCenter | Qt::AlignTop), cell.note[n]);
         if (plan.ledger)
-            draw_ledger_texts(painter, plan, cell, rects.notes[k], rects.sections[k], px);
+            draw_ledger_texts(painter, plan, cell, rects.notes_cells[k], rects.sections[k], px);
     }
     return image;
 }

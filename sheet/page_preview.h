@@ -28,9 +28,11 @@ struct PlannedCell {
     QString source;
     PictureExtent extent; // EMU
     bool has_caption = false;
-    QString caption; // expanded and cut to char_limit
-    // The ledger's: the lines of the notes cell (caption included; the
-    // ledger has no caption under the picture), and the section the photo opens.
+    QString caption;  // expanded and cut to char_limit
+    QStringList note; // the note's lines under the caption (note_lines); empty without a note
+    // The ledger's: the lines of the notes cell (caption and note; the ledger
+    // has nothing under the picture, and `note` stays empty), and the section
+    // the photo opens.
     QStringList notes_lines;
     bool opens_section = false;
     QString section;
@@ -84,14 +86,18 @@ struct PageRects {
     std::vector<QRectF> cells;
     std::vector<QRectF> pictures;
     std::vector<QRectF> captions; // empty rectangles for cells without caption
+    // Per cell, the lines of its note, one line of the font each, below the
+    // caption's line (or the picture, without captions); none without a note,
+    // and empty for the ledger.
+    std::vector<std::vector<QRectF>> notes;
     // The ledger's, one per cell: its notes cell, and the row of the section
     // it opens (an empty rectangle where it opens none); empty for the grid.
-    std::vector<QRectF> notes;
+    std::vector<QRectF> notes_cells;
     std::vector<QRectF> sections;
 };
 
 // The positions of page `page` (from 0) of `plan`, as the document lays them
-// out: heading, caption and page-break lines exactly as tall as the font (the
+// out: heading, caption, note and page-break lines exactly as tall as the font (the
 // page break's line opens every page after the first), cells without
 // margins, each row as tall as its content or its set height, whichever is
 // taller, the content centred vertically; the top margin is the body's edge
@@ -111,6 +117,6 @@ QImage decode_thumbnail(const QString& path, QSize size);
 
 // Draws page `page` of `plan` at `dpi` on a white image of the paper's size:
 // the margins as a dotted frame, the heading, the table's grid, the pictures
-// from `thumbnail` and the captions. A picture that cannot be decoded is
+// from `thumbnail`, the captions and the notes' lines. A picture that cannot be decoded is
 // drawn as a grey box.
 QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailSource& thumbnail = decode_thumbnail);

@@ -90,14 +90,23 @@ SheetLayout compute_layout(double page_width, double page_height, double left, d
 
     l.cell_max_height = truncated(l.table_height / static_cast<double>(l.lines));
 
-    double contents_width = l.table_width;
-    double contents_height = l.table_height;
-    if (image_title != NOSPEC)
-        contents_height = contents_height - font * 2 * static_cast<double>(l.lines);
-    l.contents_width = truncated(contents_width / static_cast<double>(l.columns));
-    l.contents_height = truncated(contents_height / static_cast<double>(l.lines));
+    l.font_size = the_font_size;
+    l.contents_width = truncated(l.table_width / static_cast<double>(l.columns));
+    l = with_text_lines(l, image_title != NOSPEC ? 2 : 0);
 
     l.char_limit = truncated(static_cast<double>(l.contents_width) * 1.7 / font);
+    return l;
+}
+
+SheetLayout with_text_lines(const SheetLayout& layout, long long text_lines)
+{
+    SheetLayout l = layout;
+    l.text_lines = text_lines;
+    double contents_height = l.table_height;
+    if (text_lines > 0)
+        contents_height = contents_height - static_cast<double>(l.font_size) * static_cast<double>(text_lines) *
+                                                static_cast<double>(l.lines);
+    l.contents_height = truncated(contents_height / static_cast<double>(l.lines));
     return l;
 }
 

@@ -55,6 +55,11 @@ struct SheetLayout {
     long long contents_height = 0;
     long long char_limit = 0; // half-width units
     long long page_cells = 0;
+    long long font_size = 0; // whole mm: the height of a line of text
+    // Lines of text under each picture that contents_height leaves room for:
+    // 2 with captions (the caption's line and the line after its break), 0
+    // without; a row with notes has a layout of its own (with_text_lines).
+    long long text_lines = 0;
 };
 
 // Computes the layout from the page and its margins (mm), the row and column
@@ -66,6 +71,12 @@ struct SheetLayout {
 SheetLayout compute_layout(double page_width, double page_height, double left, double right, double top, double bottom,
                            const QString& gyousuu, const QString& retsusuu, const QString& page_title,
                            const QString& image_title, long long the_font_size);
+
+// `layout` for a row whose pictures have `text_lines` lines of text under
+// them: contents_height leaves room for that many lines of the font in every
+// row, as compute_layout leaves for captions; nothing else changes. The box
+// may come out below 1 mm, which fit_picture refuses.
+SheetLayout with_text_lines(const SheetLayout& layout, long long text_lines);
 
 // A picture's extent in whole mm; an empty axis is not given.
 struct PictureSize {

@@ -1,6 +1,11 @@
 #include "ui/image_list.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include "pictures/picture_formats.h"
 
@@ -10,8 +15,235 @@ const QStringList& image_ext_list()
     return list;
 }
 
+bool has_note_text(const QString& note)
+{
+    return !note.trimmed().isEmpty();
+}
+
+const QIcon& note_mark()
+{
+    static const QIcon mark = [] {
+        // Drawn at twice the size, for screens with twice the pixels.
+        constexpr int SIDE = 12;
+        constexpr qreal SCALE = 2;
+        QPixmap pixmap(int(SIDE * SCALE), int(SIDE * SCALE));
+        pixmap.setDevicePixelRatio(SCALE);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPolygonF sheet({{1.5, 1.5}, {10.5, 1.5}, {10.5, 7.5}, {7.5, 10.5}, {1.5, 10.5}});
+        painter.setPen(QPen(QColor(0x8a, 0x6d, 0x00), 1));
+        painter.setBrush(QColor(0xff, 0xd8, 0x40));
+        painter.drawPolygon(sheet);
+        painter.drawLine(QPointF(3.5, 4.5), QPointF(8.5, 4.5));
+        painter.drawLine(QPointF(3.5, 7), QPointF(6.5, 7));
+        return QIcon(pixmap);
+    }();
+    return mark;
+}
+
+// ---- PhotoListModel ----
+
+PhotoListModel::PhotoListModel(QObject* parent) : QStringListModel(parent)
+{
+    // Connected before anyone else: every reset gives its rows their notes
+    // before other receivers hear of it.
+    connect(this, &QAbstractItemModel::modelReset, this, [this] {
+        notes_ = setting_entries_ ? next_notes_ : QStringList();
+        notes_.resize(rowCount());
+        next_notes_.clear();
+    });
+}
+
+QVariant PhotoListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= notes_.size())
+        return QStringListModel::data(index, role);
+    const QString& note = notes_.at(index.row());
+    switch (role) {
+    case NOTE_ROLE:
+        return note;
+    case Qt::DecorationRole:
+        return has_note_text(note) ? QVariant(note_mark()) : QVariant();
+    case Qt::ToolTipRole:
+        return has_note_text(note) ? QVariant(note) : QVariant();
+    default:
+        return QStringListModel::data(index, role);
+    }
+}
+
+bool PhotoListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != NOTE_ROLE)
+        return QStringListModel::setData(index, value, role);
+    if (!index.isValid() || index.row() >= notes_.size())
+        return false;
+    set_note({index.row()}, value.toString());
+    return true;
+}
+
+bool PhotoListModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (count < 1 || row < 0 || row > rowCount(parent) || parent.isValid())
+        return false;
+    // The notes move first, so that those who hear of the new rows read them right.
+    notes_.insert(row, count, QString());
+    if (QStringListModel::insertRows(row, count, parent))
+        return true;
+    notes_.remove(row, count);
+    return false;
+}
+
+bool PhotoListModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (count <= 0 || row < 0 || row + count > rowCount(parent) || parent.isValid())
+        return false;
+    const QStringList removed = notes_.mid(row, count);
+    notes_.remove(row, count);
+    if (QStringListModel::removeRows(row, count, parent))
+        return true;
+    for (qsizetype i = 0; i < removed.size(); ++i)
+        notes_.insert(row + i, removed.at(i));
+    return false;
+}
+
+bool PhotoListModel::moveRows(const QModelIndex& source_parent, int source_row, int count,
+                              const QModelIndex& destination_parent, int destination_child)
+{
+    // The notes move first, so that those who hear of the move read them
+    // right; they move back when the model refuses the move.
+    const QStringList before = notes_;
+    if (count > 0 && source_row >= 0 && source_row + count <= notes_.size() && destination_child >= 0 &&
+        destination_child <= notes_.size() &&
+        (destination_child < source_row || destination_child > source_row + count)) {
+        const QStringList moved = notes_.mid(source_row, count);
+        notes_.remove(source_row, count);
+        const int at = destination_child > source_row ? destination_child - count : destination_child;
+        for (qsizetype i = 0; i < moved.size(); ++i)
+            notes_.insert(at + i, moved.at(i));
+    }
+    if (QStringListModel::moveRows(source_parent, source_row, count, destination_parent, destination_child))
+        return true;
+    notes_ = before;
+    return false;
+}
+
+void PhotoListModel::sort(int column, Qt::SortOrder order)
+{
+    (void)column;
+    const QStringList paths = stringList();
+    std::vector<qsizetype> rows(size_t(paths.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = qsizetype(i);
+    std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+        const int compared = paths.at(a).localeAwareCompare(paths.at(b));
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    QStringList sorted_paths;
+    QStringList sorted_notes;
+    for (qsizetype row : rows) {
+        sorted_paths << paths.at(row);
+        sorted_notes << notes_.value(row);
+    }
+    set_entries(sorted_paths, sorted_notes);
+}
+
+void PhotoListModel::set_entries(const QStringList& paths, const QStringList& notes)
+{
+    next_notes_ = notes;
+    setting_entries_ = true;
+    setStringList(paths);
+    setting_entries_ = false;
+}
+
+void PhotoListModel::set_note(const std::vector<int>& rows, const QString& note)
+{
+    int first = rowCount();
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= notes_.size() || notes_.at(row) == note)
+            continue;
+        notes_[row] = note;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        notes_changed(first, last);
+}
+
+void PhotoListModel::set_notes(const QStringList& notes)
+{
+    int first = rowCount();
+    int last = -1;
+    for (int row = 0; row < notes_.size(); ++row) {
+        const QString note = notes.value(row);
+        if (notes_.at(row) == note)
+            continue;
+        notes_[row] = note;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        notes_changed(first, last);
+}
+
+void PhotoListModel::swap_rows(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    if (a == b || a < 0 || b >= rowCount())
+        return;
+    // The lower row goes to the place of the upper one, taking its note; the
+    // rows between move up by one (none when they are neighbours).
+    moveRows(QModelIndex(), b, 1, QModelIndex(), a);
+    if (b - a > 1)
+        moveRows(QModelIndex(), a + 1, 1, QModelIndex(), b + 1);
+}
+
+void PhotoListModel::notes_changed(int first, int last)
+{
+    emit dataChanged(index(first), index(last), {NOTE_ROLE, Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+// ---- ImageList ----
+
 ImageList::ImageList() : selection_(&model_)
 {
+}
+
+std::vector<NoteEntry> ImageList::entries() const
+{
+    const QStringList paths = model_.stringList();
+    std::vector<NoteEntry> entries;
+    entries.reserve(size_t(paths.size()));
+    for (qsizetype row = 0; row < paths.size(); ++row)
+        entries.push_back({paths.at(row), model_.notes().value(row)});
+    return entries;
+}
+
+void ImageList::set_entries(const std::vector<NoteEntry>& entries)
+{
+    selection_.clearSelection();
+    QStringList paths;
+    QStringList notes;
+    for (const NoteEntry& entry : entries) {
+        paths << entry.path;
+        notes << note_text(entry.note);
+    }
+    model_.set_entries(paths, notes);
+}
+
+void ImageList::set_note(const std::vector<int>& rows, const QString& note)
+{
+    model_.set_note(rows, note_text(note));
+}
+
+void ImageList::set_notes(const std::vector<NoteEntry>& entries)
+{
+    QStringList notes = model_.notes();
+    for (size_t row = 0; row < entries.size() && qsizetype(row) < notes.size(); ++row)
+        notes[qsizetype(row)] = note_text(entries[row].note);
+    model_.set_notes(notes);
 }
 
 std::vector<int> ImageList::selected_rows() const
@@ -50,7 +282,7 @@ int ImageList::append(const QStringList& paths)
         return 0;
     QStringList all = model_.stringList();
     all += accepted;
-    model_.setStringList(all);
+    model_.set_entries(all, model_.notes());
     // A path turned away last leaves nothing selected, as its insert would.
     if (is_accepted_image(paths.last()))
         selection_.select(model_.index(int(all.size()) - 1), QItemSelectionModel::ClearAndSelect);
@@ -66,14 +298,17 @@ void ImageList::reorder(const std::vector<qsizetype>& order)
     for (int row : selected_rows())
         selected[size_t(row)] = true;
     QStringList after;
+    QStringList notes;
     after.reserve(before.size());
+    notes.reserve(before.size());
     std::vector<int> rows;
     for (size_t i = 0; i < order.size(); ++i) {
         after << before.at(order[i]);
+        notes << model_.notes().value(order[i]);
         if (selected[size_t(order[i])])
             rows.push_back(int(i));
     }
-    model_.setStringList(after);
+    model_.set_entries(after, notes);
     select_rows(rows);
 }
 
@@ -126,7 +361,7 @@ void ImageList::move_up()
     if (rows.empty() || rows.front() == 0)
         return;
     for (int& row : rows) {
-        swap_rows(row - 1, row);
+        model_.swap_rows(row - 1, row);
         --row;
     }
     select_rows(rows);
@@ -138,7 +373,7 @@ void ImageList::move_down()
     if (rows.empty() || rows.back() == model_.rowCount() - 1)
         return;
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        swap_rows(*row, *row + 1);
+        model_.swap_rows(*row, *row + 1);
         ++*row;
     }
     select_rows(rows);
@@ -154,15 +389,6 @@ QString ImageList::total_number() const
 QString ImageList::total_number_with_added(int added) const
 {
     return total_number() + QStringLiteral("（%1個追加）").arg(added);
-}
-
-void ImageList::swap_rows(int a, int b)
-{
-    const QModelIndex first = model_.index(a);
-    const QModelIndex second = model_.index(b);
-    const QVariant text = model_.data(first, Qt::DisplayRole);
-    model_.setData(first, model_.data(second, Qt::DisplayRole));
-    model_.setData(second, text);
 }
 
 void ImageList::select_rows(const std::vector<int>& rows)

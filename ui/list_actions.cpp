@@ -21,7 +21,9 @@ bool is_row_drag(const QMimeData* mime)
     return mime && !mime->hasUrls() && mime->hasFormat(ROWS_MIME);
 }
 
-// Draws list rows without the focus frame, so the active entry is not marked.
+// Draws list rows without the focus frame, so the active entry is not marked,
+// and with the note mark at the right end, so the path text stands where it
+// always stands.
 class UnmarkedDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -31,6 +33,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->state &= ~QStyle::State_HasFocus;
+        option->decorationPosition = QStyleOptionViewItem::Right;
     }
 };
 
@@ -114,6 +117,16 @@ ListActions add_list_actions(QListView& view)
     actions.delete_selected = add(QStringLiteral("選択を削除"));
     actions.delete_selected->setShortcut(QKeySequence::Delete);
     actions.delete_selected->setShortcutContext(Qt::WidgetShortcut);
+    add_separator();
+    actions.notes = add(QStringLiteral("メモを書く…"));
+    actions.notes->setShortcut(QKeySequence(Qt::Key_F6));
+    actions.notes->setShortcutContext(Qt::WindowShortcut);
+    actions.fill_notes = add(QStringLiteral("写真の説明をメモに取り込む"));
+    actions.export_notes = add(QStringLiteral("メモを書き出す…"));
+    actions.import_notes = add(QStringLiteral("メモを読み込む…"));
+    add_separator();
+    actions.open_list = add(QStringLiteral("リストを開く…"));
+    actions.save_list = add(QStringLiteral("リストを保存…"));
     view.setContextMenuPolicy(Qt::ActionsContextMenu);
     return actions;
 }
@@ -132,6 +145,7 @@ ListBox create_list_box(ImageList& list, QWidget* parent, int width, int rows, i
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setUniformItemSizes(true);
+    view->setIconSize(QSize(12, 12)); // the note mark, lower than a row
     view->setItemDelegate(new UnmarkedDelegate(view));
     view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     view->setLineWidth(border);

@@ -36,13 +36,20 @@ private:
 
 // The actions of the list's context menu, created as children of the view
 // and shown there in this order. `delete_selected` answers the Delete key
-// while the list has the focus; Ctrl+A is the view's own "select all".
+// while the list has the focus; `notes` answers F6 anywhere in the main
+// window; Ctrl+A is the view's own "select all".
 struct ListActions {
     QAction* add_folder = nullptr;      // "フォルダーを追加…"
     QAction* sort_by_time = nullptr;    // "撮影日時順に並べ替え"
     QAction* sort_by_name = nullptr;    // "ファイル名順に並べ替え"
     QAction* reverse = nullptr;         // "逆順にする"
     QAction* delete_selected = nullptr; // "選択を削除", Delete
+    QAction* notes = nullptr;           // "メモを書く…", F6
+    QAction* fill_notes = nullptr;      // "写真の説明をメモに取り込む"
+    QAction* export_notes = nullptr;    // "メモを書き出す…"
+    QAction* import_notes = nullptr;    // "メモを読み込む…"
+    QAction* open_list = nullptr;       // "リストを開く…"
+    QAction* save_list = nullptr;       // "リストを保存…"
 };
 
 ListActions add_list_actions(QListView& view);

@@ -13,6 +13,7 @@
 #include "pictures/picture_facts.h"
 #include "settings/catalogue.h"
 #include "sheet/page_preview.h"
+#include "sheet/photo_list.h"
 
 class QLabel;
 class QPushButton;
@@ -29,10 +30,11 @@ class QPushButton;
 // the file stays as it is.
 class PagePreviewWindow : public QWidget {
 public:
-    // What a run would take now: the settings with the combo texts as typed, and the list.
+    // What a run would take now: the settings with the combo texts as typed,
+    // and the list with its notes.
     struct Inputs {
         settings::Settings settings;
-        QStringList files;
+        PhotoList files;
     };
     using InputsSource = std::function<Inputs()>;
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -22,8 +24,13 @@
 #include <QShortcut>
 #include <QStyleOptionComboBox>
 
+#include "base/errors.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "notes/list_file.h"
+#include "notes/notes_csv.h"
+#include "notes/photo_note.h"
+#include "notes/recovery.h"
 #include "pictures/folder_paths.h"
 #include "pictures/image_codec.h"
 #include "pictures/image_prep.h"
@@ -34,7 +41,9 @@
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/list_actions.h"
+#include "ui/notes_window.h"
 #include "ui/page_preview.h"
+#include "ui/recovery_writer.h"
 
 namespace {
 
@@ -107,7 +116,7 @@ private:
 } // namespace
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
-                                         const QStringList& arguments)
+                                         const QStringList& arguments, const QString& recovery_path)
     : QFrame(&root), root_(root),
       commands_(settings_, store, *this, *this, places, default_generate(RunControl{0, &cancellation_})),
       drops_([this](const QStringList& batch) { dnd_notify(batch); }),
@@ -129,6 +138,13 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
 
     settings::reset_settings(settings_);
     first_run_ = !settings::load_settings(store, settings_);
+    recovery_ = std::make_unique<RecoveryWriter>(
+        recovery_path.isEmpty() ? recovery_file_path() : recovery_path, [this](const QString& text) {
+            // On the writing thread: the box comes on the window's own.
+            QMetaObject::invokeMethod(
+                this, [this, text] { show_recovery_failure(text); }, Qt::QueuedConnection);
+        });
+    root_.installEventFilter(this);
 
     create_widgets();
 
@@ -138,6 +154,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
 
     dnd_setup();
     drops_.set_interval(600);
+    offer_recovery();
     dnd_notify(arguments);
     // The window shows for the first time with the paths' preview in place.
     flush_preview();
@@ -148,7 +165,11 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
     }
 }
 
-ZumorekaApplication::~ZumorekaApplication() = default;
+ZumorekaApplication::~ZumorekaApplication()
+{
+    // The last copy handed in reaches the disk before the window goes.
+    recovery_.reset();
+}
 
 int ZumorekaApplication::char_width() const
 {
@@ -311,6 +332,16 @@ void ZumorekaApplication::wire(const Buttons& buttons)
     connect(list_actions.sort_by_name, &QAction::triggered, this, &ZumorekaApplication::commandSortByName);
     connect(list_actions.reverse, &QAction::triggered, this, &ZumorekaApplication::commandReverse);
     connect(list_actions.delete_selected, &QAction::triggered, this, &ZumorekaApplication::commandDeleteItems);
+    connect(list_actions.notes, &QAction::triggered, this, &ZumorekaApplication::show_notes_window);
+    connect(list_actions.fill_notes, &QAction::triggered, this, &ZumorekaApplication::commandFillNotes);
+    connect(list_actions.export_notes, &QAction::triggered, this, &ZumorekaApplication::commandExportNotes);
+    connect(list_actions.import_notes, &QAction::triggered, this, &ZumorekaApplication::commandImportNotes);
+    connect(list_actions.open_list, &QAction::triggered, this, &ZumorekaApplication::commandOpenList);
+    connect(list_actions.save_list, &QAction::triggered, this, &ZumorekaApplication::commandSaveList);
+    connect(listbox_01, &QAbstractItemView::doubleClicked, this, [this] {
+        if (notes_window_ && notes_window_->isVisible())
+            show_notes_window();
+    });
     connect(&image_list_.selection(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!changing_list_)
             listbox_on_sel_change();
@@ -323,6 +354,17 @@ void ZumorekaApplication::wire(const Buttons& buttons)
     connect(&model, &QAbstractItemModel::dataChanged, this, &ZumorekaApplication::page_inputs_changed);
     connect(&model, &QAbstractItemModel::modelReset, this, &ZumorekaApplication::page_inputs_changed);
     connect(&model, &QAbstractItemModel::layoutChanged, this, &ZumorekaApplication::page_inputs_changed);
+    // The recovery copy follows the notes, and the list around them.
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(PhotoListModel::NOTE_ROLE))
+                    notes_unsaved_ = true;
+                notes_changed();
+            });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &ZumorekaApplication::notes_changed);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ZumorekaApplication::notes_changed);
+    connect(&model, &QAbstractItemModel::rowsMoved, this, &ZumorekaApplication::notes_changed);
+    connect(&model, &QAbstractItemModel::modelReset, this, &ZumorekaApplication::notes_changed);
     for (QComboBox* combo : combos_)
         connect(combo, &QComboBox::currentTextChanged, this, &ZumorekaApplication::page_inputs_changed);
     label_18->installEventFilter(new OnDoubleClick(label_18, [this] { show_page_preview(); }));
@@ -337,7 +379,7 @@ void ZumorekaApplication::show_page_preview()
             places_,
             [this] {
                 // The texts as typed: what "docx生成" would take now.
-                PagePreviewWindow::Inputs inputs{settings_, get_file_list()};
+                PagePreviewWindow::Inputs inputs{settings_, image_list_.photo_list()};
                 for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i)
                     inputs.settings[i].value = combo_text(i).toStdString();
                 return inputs;
@@ -349,6 +391,239 @@ void ZumorekaApplication::show_page_preview()
     page_preview_->raise();
     page_preview_->activateWindow();
     page_preview_->update_now();
+}
+
+void ZumorekaApplication::show_notes_window()
+{
+    if (!notes_window_) {
+        notes_window_ = new NotesWindow(image_list_, &root_);
+        notes_window_->setFont(font());
+        // Beside the main window, on its right.
+        notes_window_->move(root_.frameGeometry().topRight() + QPoint(8, 0));
+    }
+    notes_window_->show();
+    notes_window_->raise();
+    notes_window_->activateWindow();
+    notes_window_->focus_editor();
+}
+
+// ---- notes ----
+
+void ZumorekaApplication::notes_changed()
+{
+    // Kept while the list has notes, and once kept, on until it is removed:
+    // a note wiped out is a change to keep too.
+    if (recovery_kept_ || image_list_.has_notes())
+        keep_recovery_copy();
+}
+
+void ZumorekaApplication::keep_recovery_copy()
+{
+    recovery_->write({image_list_.entries(), list_file_});
+    recovery_kept_ = true;
+}
+
+void ZumorekaApplication::show_recovery_failure(const QString& text)
+{
+    // Once a session: a full disk would otherwise bring a box per keystroke.
+    if (recovery_failure_shown_)
+        return;
+    recovery_failure_shown_ = true;
+    Dialogs::error(&root_, QStringLiteral("ズモレカ"), text);
+}
+
+void ZumorekaApplication::flush_recovery()
+{
+    recovery_->flush();
+}
+
+void ZumorekaApplication::offer_recovery()
+{
+    std::optional<RecoveryCopy> copy;
+    try {
+        copy = read_recovery(recovery_->path());
+    } catch (const Failure& error) {
+        // Left where it is, for the user to look at; the next normal close removes it.
+        root_.show();
+        Dialogs::error(&root_, QStringLiteral("ズモレカ"), error.text());
+        return;
+    }
+    if (!copy)
+        return;
+    const bool any_note = std::any_of(copy->entries.begin(), copy->entries.end(),
+                                      [](const NoteEntry& entry) { return has_note_text(entry.note); });
+    if (!any_note) {
+        // A list whose notes were all wiped out: nothing to bring back.
+        recovery_->remove();
+        return;
+    }
+    root_.show();
+    const int answer = Dialogs::question(
+        &root_, QStringLiteral("ズモレカ"),
+        QStringLiteral("前回、ズモレカは正しく終了しませんでした。メモ付きのリスト（%1 枚）を復元しますか？")
+            .arg(copy->entries.size()),
+        {QStringLiteral("復元する"), QStringLiteral("復元しない")}, 1);
+    if (answer != 0) {
+        recovery_->remove();
+        return;
+    }
+    replace_list(copy->entries, copy->list_file);
+    // Saved nowhere yet: the notes may have changed after the list file was written.
+    notes_unsaved_ = true;
+}
+
+void ZumorekaApplication::replace_list(const std::vector<NoteEntry>& entries, const QString& file)
+{
+    std::vector<NoteEntry> shown = entries;
+    for (NoteEntry& entry : shown)
+        entry.path = QDir::toNativeSeparators(entry.path);
+    list_file_ = file;
+    change_list([&] { image_list_.set_entries(shown); });
+    notes_unsaved_ = false;
+    update_count();
+}
+
+QString ZumorekaApplication::list_dialog_folder() const
+{
+    return list_file_.isEmpty() ? QStringLiteral(".") : QFileInfo(list_file_).absolutePath();
+}
+
+bool ZumorekaApplication::ask_to_save_notes(const QString& text)
+{
+    if (!notes_unsaved_ || (!image_list_.has_notes() && list_file_.isEmpty()))
+        return true;
+    const int answer =
+        Dialogs::question(&root_, QStringLiteral("ズモレカ"), text,
+                          {QStringLiteral("保存"), QStringLiteral("保存しない"), QStringLiteral("キャンセル")}, 2);
+    if (answer == 0)
+        return commandSaveList();
+    return answer == 1;
+}
+
+bool ZumorekaApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &root_ && event->type() == QEvent::Close) {
+        if (!ask_to_save_notes(QStringLiteral("メモが保存されていません。終了する前にリストを保存しますか？"))) {
+            event->ignore();
+            return true;
+        }
+        if (notes_window_)
+            notes_window_->hide();
+        recovery_->remove();
+        recovery_kept_ = false;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ZumorekaApplication::commandFillNotes()
+{
+    std::vector<int> rows = image_list_.selected_rows();
+    if (rows.empty()) {
+        for (int row = 0; row < image_list_.count(); ++row)
+            rows.push_back(row);
+    }
+    std::vector<NoteEntry> entries = image_list_.entries();
+    std::vector<NoteEntry> chosen;
+    for (int row : rows)
+        chosen.push_back(entries[size_t(row)]);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int filled = fill_empty_notes(chosen);
+    QApplication::restoreOverrideCursor();
+    for (size_t i = 0; i < rows.size(); ++i)
+        entries[size_t(rows[i])] = chosen[i];
+    image_list_.set_notes(entries);
+    Dialogs::information(&root_, QStringLiteral("ズモレカ"),
+                         filled > 0 ? QStringLiteral("写真の説明を %1 枚のメモに取り込みました。").arg(filled)
+                                    : QStringLiteral("メモに取り込める写真の説明はありませんでした"
+                                                     "（取り込むのはメモが空の写真だけです）。"));
+}
+
+void ZumorekaApplication::commandExportNotes()
+{
+    const QString suggested =
+        list_dialog_folder() + u'/' +
+        (list_file_.isEmpty() ? QStringLiteral("メモ") : QFileInfo(list_file_).completeBaseName()) +
+        QStringLiteral(".csv");
+    QString path = Dialogs::save_file_name(&root_, QStringLiteral("メモの書き出し"), suggested,
+                                           {QStringLiteral("CSV ファイル (*.csv)")});
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        write_notes_csv(path, notes_csv_rows(image_list_.entries()));
+        QApplication::restoreOverrideCursor();
+    } catch (const Failure& error) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::error(&root_, QStringLiteral("ズモレカ"), error.text());
+    }
+}
+
+void ZumorekaApplication::commandImportNotes()
+{
+    const QString path =
+        Dialogs::open_file_name(&root_, QStringLiteral("メモの読み込み"), list_dialog_folder(),
+                                {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("すべてのファイル (*.*)")});
+    if (path.isEmpty())
+        return;
+    NotesMatch match;
+    try {
+        const std::vector<NotesCsvRecord> records = read_notes_csv(path);
+        std::vector<NoteEntry> entries = image_list_.entries();
+        match = match_notes(entries, records);
+        apply_notes(entries, match);
+        image_list_.set_notes(entries);
+    } catch (const Failure& error) {
+        Dialogs::error(&root_, QStringLiteral("ズモレカ"), error.text());
+        return;
+    }
+    const QString message = notes_match_message(match);
+    if (!message.isEmpty())
+        Dialogs::information(&root_, QStringLiteral("ズモレカ"), message);
+}
+
+bool ZumorekaApplication::commandSaveList()
+{
+    const QString suggested =
+        list_file_.isEmpty() ? QStringLiteral("./リスト") + QString::fromUtf16(LIST_FILE_EXTENSION) : list_file_;
+    QString path =
+        Dialogs::save_file_name(&root_, QStringLiteral("リストの保存"), suggested, {list_file_dialog_filter()});
+    if (path.isEmpty())
+        return false;
+    const QString extension = QString::fromUtf16(LIST_FILE_EXTENSION);
+    if (!path.endsWith(extension, Qt::CaseInsensitive))
+        path += extension;
+    try {
+        save_list_file(path, image_list_.entries());
+    } catch (const Failure& error) {
+        Dialogs::error(&root_, QStringLiteral("ズモレカ"), error.text());
+        return false;
+    }
+    list_file_ = path;
+    notes_unsaved_ = false;
+    if (recovery_kept_)
+        keep_recovery_copy(); // it names the list file now
+    return true;
+}
+
+void ZumorekaApplication::commandOpenList()
+{
+    if (!ask_to_save_notes(
+            QStringLiteral("メモが保存されていません。別のリストを開く前に、今のリストを保存しますか？")))
+        return;
+    const QString path = Dialogs::open_file_name(&root_, QStringLiteral("リストを開く"), list_dialog_folder(),
+                                                 {list_file_dialog_filter(), QStringLiteral("すべてのファイル (*.*)")});
+    if (path.isEmpty())
+        return;
+    std::vector<NoteEntry> entries;
+    try {
+        entries = open_list_file(path);
+    } catch (const Failure& error) {
+        Dialogs::error(&root_, QStringLiteral("ズモレカ"), error.text());
+        return;
+    }
+    replace_list(entries, path);
 }
 
 void ZumorekaApplication::page_inputs_changed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include <QFrame>
 #include <QString>
@@ -15,7 +16,9 @@
 #include "ui/image_list.h"
 #include "ui/progress_dialog.h"
 
+class NotesWindow;
 class PagePreviewWindow;
+class RecoveryWriter;
 class QComboBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -46,8 +49,14 @@ public:
     // `root` and `store` outlive this frame, which is a child of `root`.
     // `places` tells where the icon and the template are looked for, and
     // where documents go (the desktop folder when `output_dir` is empty).
+    //
+    // The list's notes are kept in a recovery copy at `recovery_path`
+    // (recovery_file_path() when empty) after every change while the list has
+    // notes, and the copy is removed when `root` closes. A copy found at the
+    // start (the last session did not close) is offered back before the
+    // arguments enter the list.
     ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
-                        const QStringList& arguments);
+                        const QStringList& arguments, const QString& recovery_path = QString());
     ~ZumorekaApplication() override;
 
     // The drop bridge: `dnd_notify` offers each path in order to the list,
@@ -79,6 +88,34 @@ public:
     void commandReverse();
     QStringList get_file_list() const { return image_list_.file_list(); }
 
+    // Opens (or raises) the window "メモ" with the cursor in its editor: the
+    // list's "メモを書く…", F6, and a double click on an entry while it is open.
+    void show_notes_window();
+    // The notes window once opened, else null.
+    NotesWindow* notes_window() const { return notes_window_; }
+    // "写真の説明をメモに取り込む": the empty notes of the selected entries
+    // (of all when none is selected) from the photos' own descriptions; a box
+    // says how many.
+    void commandFillNotes();
+    // "メモを書き出す…": the notes as a CSV sheet, to a file the dialog names.
+    void commandExportNotes();
+    // "メモを読み込む…": notes from a CSV sheet, matched to the entries; a box
+    // names the rows that matched none.
+    void commandImportNotes();
+    // "リストを保存…": the list with its notes as a list file. False when
+    // nothing was saved (cancelled or failed).
+    bool commandSaveList();
+    // "リストを開く…": replaces the list by a list file's, after asking to
+    // save notes not saved yet.
+    void commandOpenList();
+    // True when a note changed since the list was last saved to or opened
+    // from a list file (or since the start).
+    bool notes_unsaved() const { return notes_unsaved_; }
+    // The list file that the list came from or was last saved to; empty when none.
+    const QString& list_file() const { return list_file_; }
+    // Waits until the recovery copy holds the list as it is now.
+    void flush_recovery();
+
     // "docx生成" and "設定の初期化": the settings commands over this window.
     void commandOK();
     void commandResetSettings();
@@ -106,6 +143,9 @@ public:
     ImageList& image_list() { return image_list_; }
 
 protected:
+    // The root window's close: asks to save notes not saved yet, and removes
+    // the recovery copy when the window does close.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -114,7 +154,7 @@ private:
     // SettingsForm: the commands read and write the combo texts in catalogue order.
     QString combo_text(std::size_t catalogue_index) const override;
     void set_combo_text(std::size_t catalogue_index, const QString& text) override;
-    QStringList file_list() const override { return get_file_list(); }
+    PhotoList file_list() const override { return image_list_.photo_list(); }
     // GenerationUi: the commands' and the run's boxes and progress.
     void show_error(const QString& title, const QString& text) override;
     void show_info(const QString& title, const QString& text) override;
@@ -144,6 +184,19 @@ private:
     void add_paths(const QStringList& paths);
     void list_reordered();
     void set_icon(const GenerationPlaces& places);
+    // A note changed, or the list around notes: the recovery copy follows.
+    void notes_changed();
+    void keep_recovery_copy();
+    void show_recovery_failure(const QString& text);
+    // Offers the recovery copy of a session that did not close.
+    void offer_recovery();
+    // Asks whether to save notes not saved yet before they would be lost.
+    // True when the caller may go on (saved, or not wanted).
+    bool ask_to_save_notes(const QString& text);
+    // Replaces the list by `entries` from the list file `file` (empty: none).
+    void replace_list(const std::vector<NoteEntry>& entries, const QString& file);
+    // The folder that the notes' and list's dialogs start in.
+    QString list_dialog_folder() const;
     void show_preview();
     int char_width() const;
 
@@ -159,6 +212,12 @@ private:
     QTimer preview_timer_;
     GenerationPlaces places_;
     PagePreviewWindow* page_preview_ = nullptr; // a child window of root_
+    NotesWindow* notes_window_ = nullptr;       // a child window of root_
+    std::unique_ptr<RecoveryWriter> recovery_;
+    bool recovery_kept_ = false; // a copy was written in this session and not removed since
+    bool recovery_failure_shown_ = false;
+    bool notes_unsaved_ = false;
+    QString list_file_;
     // Selection changes made by the list operations themselves do not count
     // as the user's; each operation refreshes where it should.
     bool changing_list_ = false;

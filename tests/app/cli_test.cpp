@@ -13,10 +13,12 @@
 #include <ostream>
 #include <signal.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli_options.h"
 #include "app/qt_arguments.h"
+#include "notes/notes_csv.h"
 #include "tests/support/generation_inputs.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
@@ -36,7 +38,8 @@ void PrintTo(const Options& options, std::ostream* out)
          << options.output_dir.toStdString() << "\" preview_dir=\"" << options.preview_dir.toStdString()
          << "\" jobs=" << options.jobs << " volume_limit_bytes="
          << (options.volume_limit_bytes ? std::to_string(*options.volume_limit_bytes) : std::string("none"))
-         << " images={";
+         << " notes=\"" << options.notes_csv.toStdString() << "\" notes_from_photos=" << options.notes_from_photos
+         << " write_notes=\"" << options.write_notes.toStdString() << "\" images={";
     for (const QString& image : options.images)
         *out << '"' << image.toStdString() << "\" ";
     *out << "}}";
@@ -116,8 +119,9 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
     EXPECT_TRUE(
         lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] "
                                         "[--output-dir DIR] [--jobs N] IMAGE...")));
-    for (const char* option : {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N",
-                               "--volume-limit-mb N", "--section-breaks", "--help"}) {
+    for (const char* option :
+         {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--volume-limit-mb N",
+          "--notes FILE.csv", "--notes-from-photos", "--write-notes FILE.csv", "--section-breaks", "--help"}) {
         const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
             << option;
@@ -224,6 +228,17 @@ TEST(CliArguments, ReadIntoOneRequest)
              o.volume_limit_bytes = 2000000;
              o.images = {"a.jpg", "b"};
          })},
+        // The notes: a sheet to read, the photos' own descriptions, a sheet to write.
+        {{"--notes", "メモ.csv", "--notes-from-photos", "--write-notes=out.csv", "a.jpg"}, parsed([](Options& o) {
+             o.notes_csv = "メモ.csv";
+             o.notes_from_photos = true;
+             o.write_notes = "out.csv";
+             o.images = {"a.jpg"};
+         })},
+        {{"--write-notes", "a.csv", "--notes=b.csv", "--write-notes", "c.csv"}, parsed([](Options& o) {
+             o.notes_csv = "b.csv";
+             o.write_notes = "c.csv";
+         })},
         // --set splits at its first "="; the value may hold more or be empty.
         {{"--set", "page_title=a=b", "--set=output_name="}, parsed([](Options& o) {
              o.sets = {{"page_title", "a=b"}, {"output_name", ""}};
@@ -318,6 +333,9 @@ TEST(CliArguments, RefusedArgumentsGiveTheUsageMessage)
         {{"--bogus", "--version"}, "不明なオプションです: --bogus"},
         // Options without their value.
         {{"--defaults="}, "--defaults に値は付けられません。"},
+        {{"--notes-from-photos=yes", "a.jpg"}, "--notes-from-photos に値は付けられません。"},
+        {{"a.jpg", "--notes"}, "--notes には値が必要です。"},
+        {{"a.jpg", "--write-notes"}, "--write-notes には値が必要です。"},
         {{"--set"}, "--set には値が必要です。"},
         {{"a.jpg", "--output-dir"}, "--output-dir には値が必要です。"},
         {{"a.jpg", "--preview-dir"}, "--preview-dir には値が必要です。"},
@@ -845,4 +863,180 @@ TEST_F(Cli, AFolderGivesItsPicturesInNameOrderAndTodaysFormatsAreCopiedAsJpegOrP
     media.sort();
     // The one with transparency is a PNG; the rest are JPEGs.
     EXPECT_EQ(media, QStringList({"jpeg", "jpeg", "jpeg", "png"}));
+}
+
+namespace {
+
+// The rows of a notes sheet as "NAME: NOTE", in order.
+QStringList sheet_rows(const QString& path)
+{
+    QStringList rows;
+    for (const NotesCsvRecord& record : read_notes_csv(path))
+        rows << record.name + QStringLiteral(": ") + record.note;
+    return rows;
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The lines of every cell's caption paragraph, its line breaks as "\n".
+QStringList cell_texts(const QString& document)
+{
+    const pugi::xml_document main =
+        parse_xml(find_entry(read_zip(document), QStringLiteral("word/document.xml"))->content);
+    QStringList texts;
+    for (const pugi::xpath_node& paragraph : main.select_nodes("//w:tc/w:p[2]/w:r")) {
+        QString text;
+        for (pugi::xml_node child : paragraph.node().children()) {
+            if (std::string_view(child.name()) == "w:t")
+                text += QString::fromUtf8(child.text().get());
+            else if (std::string_view(child.name()) == "w:br")
+                text += u'\n';
+        }
+        texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
+// --notes reads a sheet, --notes-from-photos fills what is still empty from
+// the photos' own descriptions, whatever their order on the command line;
+// --write-notes writes the sheet instead of a document.
+TEST_F(Cli, NotesFromASheetAndFromThePhotos)
+{
+    // no_exif.jpg describes itself ("Der Goalie bin ig"); Canon_40D.jpg does not.
+    const QString described = camera("no_exif.jpg");
+    const QString plain = camera("Canon_40D.jpg");
+    const QString sheet = out_.filePath(QStringLiteral("in.csv"));
+    const QString written = out_.filePath(QStringLiteral("out.csv"));
+    const QByteArray header = "ファイル名,メモ\r\n";
+    const struct {
+        const char* name;
+        QByteArray sheet; // empty: no --notes
+        bool from_photos;
+        bool photos_first; // --notes-from-photos before --notes
+        QStringList rows;
+    } cases[] = {
+        {"descriptions only", "", true, false, {"no_exif.jpg: Der Goalie bin ig", "Canon_40D.jpg: "}},
+        {"sheet only",
+         header + "Canon_40D.jpg,\"港の朝\r\n二行目\"\r\n",
+         false,
+         false,
+         {"no_exif.jpg: ", "Canon_40D.jpg: 港の朝\n二行目"}},
+        {"the sheet first, descriptions fill the rest",
+         header + "Canon_40D.jpg,港の朝\r\n",
+         true,
+         false,
+         {"no_exif.jpg: Der Goalie bin ig", "Canon_40D.jpg: 港の朝"}},
+        {"a sheet's note wins over the description",
+         header + "no_exif.jpg,手書きのメモ\r\n",
+         true,
+         false,
+         {"no_exif.jpg: 手書きのメモ", "Canon_40D.jpg: "}},
+        {"in either order on the command line",
+         header + "no_exif.jpg,手書きのメモ\r\n",
+         true,
+         true,
+         {"no_exif.jpg: 手書きのメモ", "Canon_40D.jpg: "}},
+        {"neither: empty notes", "", false, false, {"no_exif.jpg: ", "Canon_40D.jpg: "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(written);
+        QStringList arguments{QStringLiteral("--defaults")};
+        if (c.from_photos && c.photos_first)
+            arguments << QStringLiteral("--notes-from-photos");
+        if (!c.sheet.isEmpty()) {
+            write_bytes(sheet, c.sheet);
+            arguments << QStringLiteral("--notes") << sheet;
+        }
+        if (c.from_photos && !c.photos_first)
+            arguments << QStringLiteral("--notes-from-photos");
+        const Result result = run(arguments + QStringList{QStringLiteral("--write-notes"), written} + output_args() +
+                                  QStringList{described, plain});
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, QDir::toNativeSeparators(written) + u'\n');
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+        EXPECT_EQ(sheet_rows(written), c.rows);
+        // An export: no document.
+        EXPECT_EQ(QDir(out_.path()).entryList({QStringLiteral("*.docx")}, QDir::Files), QStringList());
+        QFile::remove(sheet);
+    }
+}
+
+// The notes go into the document under the captions; rows that match no
+// photo are named on standard error and the run goes on.
+TEST_F(Cli, NotesGoIntoTheDocument)
+{
+    const QString sheet = out_.filePath(QStringLiteral("in.csv"));
+    write_bytes(sheet, "ファイル名,メモ\r\n"
+                       "Canon_40D.jpg,\"港の朝\n\n三行目\"\r\n"
+                       "gone.jpg,どこにもない\r\n");
+    const Result result =
+        run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--notes"), sheet,
+                        QStringLiteral("--notes-from-photos"), QStringLiteral("--set=image_title=%F")} +
+            output_args() + QStringList{camera("Canon_40D.jpg"), camera("no_exif.jpg")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    const QString document = result.out.trimmed();
+    EXPECT_EQ(result.err, QStringLiteral("次のファイルのメモは取り込みませんでした。\n"
+                                         "・一覧にないファイル（1 件）: gone.jpg\n"
+                                         "フォルダー「%1」にファイル「%2」の保存に成功しました。\n")
+                              .arg(QDir::toNativeSeparators(out_.path()), QFileInfo(document).fileName()));
+    const auto [status, output] = validate_docx(document);
+    EXPECT_EQ(status, 0) << output.toStdString();
+    EXPECT_EQ(cell_texts(document), (QStringList{QStringLiteral("Canon_40D.jpg\n港の朝\n\n三行目"),
+                                                 QStringLiteral("no_exif.jpg\nDer Goalie bin ig")}));
+}
+
+// A sheet that cannot be read or written ends the tool with the notes' own
+// text before anything is written.
+TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
+{
+    QTemporaryDir in;
+    const QString bad = in.filePath(QStringLiteral("bad.csv"));
+    write_bytes(bad, "name,note\r\nCanon_40D.jpg,x\r\n");
+    const QString missing = in.filePath(QStringLiteral("none.csv"));
+    const QString unwritable = out_.filePath(QStringLiteral("no/such/folder/out.csv"));
+    QFile gone(missing);
+    gone.open(QIODevice::ReadOnly);
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString err;
+    } cases[] = {
+        {"no header",
+         {"--notes", bad},
+         QStringLiteral("「%1」からメモを読み込めません。最初の行に「メモ」と、「ファイル名」か「パス」の見出しが要"
+                        "ります。\n")
+             .arg(QDir::toNativeSeparators(bad))},
+        {"no header, before an export",
+         {"--notes", bad, "--write-notes", out_.filePath(QStringLiteral("out.csv"))},
+         QStringLiteral("「%1」からメモを読み込めません。最初の行に「メモ」と、「ファイル名」か「パス」の見出しが要"
+                        "ります。\n")
+             .arg(QDir::toNativeSeparators(bad))},
+        {"no file",
+         {"--notes", missing},
+         QStringLiteral("メモのファイル「%1」を開けません。\n%2\n")
+             .arg(QDir::toNativeSeparators(missing), gone.errorString())},
+        {"no folder to write in", {"--notes-from-photos", "--write-notes", unwritable}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(QStringList{QStringLiteral("--defaults")} + c.arguments + output_args() +
+                                  QStringList{camera("Canon_40D.jpg")});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.out.isEmpty());
+        if (c.err.isEmpty())
+            EXPECT_TRUE(result.err.startsWith(
+                QStringLiteral("メモのファイル「%1」を保存できません。\n").arg(QDir::toNativeSeparators(unwritable))))
+                << result.err.toStdString();
+        else
+            EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(files_below(out_.path()), QStringList());
+    }
 }

@@ -41,7 +41,7 @@ std::string error_box(const QString& title, const QString& text)
 class FakeView final : public SettingsForm, public GenerationUi {
 public:
     std::array<QString, SETTING_COUNT> combos;
-    QStringList files;
+    PhotoList files;
     std::vector<std::size_t> set_order;
     std::vector<std::string> boxes;
     std::vector<std::pair<int, int>> progress_calls;
@@ -52,7 +52,7 @@ public:
         combos.at(i) = text;
         set_order.push_back(i);
     }
-    QStringList file_list() const override { return files; }
+    PhotoList file_list() const override { return files; }
     void show_error(const QString& title, const QString& text) override { boxes.push_back(box("error", title, text)); }
     void show_info(const QString& title, const QString& text) override { boxes.push_back(box("info", title, text)); }
     void progress(int done, int total) override { progress_calls.emplace_back(done, total); }
@@ -62,7 +62,7 @@ public:
 // the test asks of it.
 struct FakeGeneration {
     int calls = 0;
-    QStringList files;
+    PhotoList files;
     SettingValues values;
     GenerationPlaces places;
     std::function<bool(const SettingValues&, GenerationUi&, QString&)> behaviour;
@@ -72,7 +72,7 @@ struct FakeGeneration {
         return [this](const PhotoList& file_list, const SettingValues& v, const GenerationPlaces& p, GenerationUi& ui,
                       QString& current_filename) {
             ++calls;
-            files = file_list.paths;
+            files = file_list;
             values = v;
             places = p;
             return behaviour ? behaviour(v, ui, current_filename) : true;
@@ -98,7 +98,9 @@ struct Rig {
     {
         for (std::size_t i = 0; i < SETTING_COUNT; ++i)
             view.combos[i] = QString::fromStdString(settings[i].value);
-        view.files = {QStringLiteral("C:/写真/a.jpg"), QStringLiteral("d:\\b.PNG")};
+        // The second photo carries a note of two lines; the run gets it beside its path.
+        view.files = PhotoList(QStringList{QStringLiteral("C:/写真/a.jpg"), QStringLiteral("d:\\b.PNG")},
+                               QStringList{QString(), QStringLiteral("北側の壁\n亀裂あり")});
     }
 
     Settings stored()
@@ -247,7 +249,8 @@ TEST(CommandOK, HandsEverySettingAndTheListToGeneration)
                                 v.font_name, v.font_size,   v.output_name, v.datetime_type};
     for (std::size_t i = 0; i < SETTING_COUNT; ++i)
         EXPECT_EQ(received[i], QString::number(i + 1)) << settings::CATALOGUE[i].base_name;
-    EXPECT_EQ(rig.generation.files, rig.view.files);
+    EXPECT_EQ(rig.generation.files.paths, rig.view.files.paths);
+    EXPECT_EQ(rig.generation.files.notes, rig.view.files.notes);
     EXPECT_EQ(rig.generation.places.start_dir, QStringLiteral("C:/start"));
     EXPECT_EQ(rig.generation.places.executable_dir, QStringLiteral("C:/bin"));
     EXPECT_EQ(rig.view.progress_calls, (std::vector<std::pair<int, int>>{{1, 2}}));

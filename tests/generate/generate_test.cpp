@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include "base/cancellation.h"
@@ -139,6 +140,12 @@ protected:
 
     Outcome run(const QStringList& files, const SettingValues& values, const GenerationPlaces& where)
     {
+        return run_photos(files, values, where);
+    }
+
+    // A run of photos with their notes.
+    Outcome run_photos(const PhotoList& files, const SettingValues& values, const GenerationPlaces& where)
+    {
         Outcome outcome;
         try {
             outcome.returned =
@@ -156,6 +163,10 @@ protected:
     }
 
     Outcome run(const QStringList& files, const SettingValues& values) { return run(files, values, places()); }
+    Outcome run_photos(const PhotoList& files, const SettingValues& values)
+    {
+        return run_photos(files, values, places());
+    }
 
     // The main part of the document a successful run saved.
     pugi::xml_document saved_document(const Outcome& outcome)
@@ -1533,4 +1544,183 @@ TEST_F(Generate, AFailedOrCancelledRunInVolumesLeavesNoVolumeAndKeepsEarlierFile
               QStringLiteral("ファイル「") + third + QStringLiteral("」はロックされていたため、保存に失敗しました。"));
     EXPECT_TRUE(outcome.ui.saved_paths().isEmpty());
     expect_earlier_files({QStringLiteral("sheet (3).docx/keep")});
+}
+
+namespace {
+
+// What a run of children of a run element holds, in order: "t:TEXT" for
+// each w:t, "br" for each w:br, the element's name for anything else.
+std::vector<std::string> run_content(const pugi::xml_node& run)
+{
+    std::vector<std::string> content;
+    for (pugi::xml_node child : run.children()) {
+        const std::string name = child.name();
+        if (name == "w:t")
+            content.push_back("t:" + std::string(child.text().get()));
+        else if (name == "w:br")
+            content.push_back(child.attribute("w:type") ? "br:" + std::string(child.attribute("w:type").value())
+                                                        : "br");
+        else
+            content.push_back(name);
+    }
+    return content;
+}
+
+std::string xml_of(const pugi::xml_node& node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+} // namespace
+
+// A note stands in its cell's caption paragraph: after the caption's line
+// break its lines, separated by line breaks, each cut as captions are; with
+// captions off, the paragraph holds the note alone.
+TEST_F(Generate, ANoteStandsUnderTheCaptionInItsParagraph)
+{
+    const QStringList files{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("DSCN0010.jpg")};
+    // Three lines once the empty ones at its ends are gone: a control
+    // character to drop, an empty line, and a line longer than the cell.
+    const QString note =
+        QStringLiteral("\n一行目\x07：港の朝 & <潮>\n\n三行目") + QString(27, u'長') + QStringLiteral("\n \n");
+    // The built-in cell holds 48 half-width units (85 mm × 1.7 / 3 mm): cut
+    // to 44 with "[...]", 20 wide characters stay.
+    const std::string cut = "三行目" + QString(17, u'長').toStdString() + "[...]";
+    const struct {
+        const char* name;
+        QString image_title;
+        std::vector<std::string> noted; // the noted cell's run
+        std::vector<std::string> plain; // the next cell's run; empty: no paragraph there
+    } cases[] = {
+        {"captions",
+         QStringLiteral("(%N) %F"),
+         {"w:rPr", "t:(1) Canon_40D.jpg", "br", "t:一行目：港の朝 & <潮>", "br", "br", "t:" + cut},
+         {"w:rPr", "t:(2) nikon-e950.jpg", "br"}},
+        {"no captions", NOSPEC_TEXT, {"w:rPr", "t:一行目：港の朝 & <潮>", "br", "br", "t:" + cut}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingValues values = builtin_values();
+        values.image_title = c.image_title;
+        values.output_name = QString::fromUtf8(c.name);
+        const Outcome outcome = run_photos(PhotoList(files, {note}), values);
+        const pugi::xml_document main = saved_document(outcome);
+        expect_valid(outcome.ui.saved_path());
+
+        const pugi::xml_node noted = main.select_node("(//w:tc)[1]").node();
+        ASSERT_EQ(noted.select_nodes("w:p").size(), 2u);
+        const pugi::xml_node paragraph = noted.select_node("w:p[2]").node();
+        ASSERT_EQ(paragraph.select_nodes("w:r").size(), 1u);
+        EXPECT_EQ(run_content(paragraph.child("w:r")), c.noted);
+        // The caption's paragraph, font and size: centred, lines of the font.
+        EXPECT_EQ(attribute(paragraph, "w:pPr/w:jc/@w:val"), "center");
+        expect_text_height_fixed(paragraph, "ＭＳ 明朝", "17", "170");
+        const pugi::xml_node properties = paragraph.select_node("w:r/w:rPr").node();
+        EXPECT_EQ(attribute(properties, "w:rFonts/@w:eastAsia"), "ＭＳ 明朝");
+        EXPECT_EQ(attribute(properties, "w:sz/@w:val"), "17");
+
+        const pugi::xml_node next = main.select_node("(//w:tc)[2]").node();
+        if (c.plain.empty()) {
+            EXPECT_EQ(next.select_nodes("w:p").size(), 1u);
+        } else {
+            ASSERT_EQ(next.select_nodes("w:p").size(), 2u);
+            EXPECT_EQ(run_content(next.select_node("w:p[2]/w:r").node()), c.plain);
+            // The same run properties as a caption without note.
+            EXPECT_EQ(xml_of(next.select_node("w:p[2]/w:r/w:rPr").node()), xml_of(properties));
+            EXPECT_EQ(xml_of(next.select_node("w:p[2]/w:pPr").node()), xml_of(paragraph.child("w:pPr")));
+        }
+    }
+}
+
+// The box of a row's pictures leaves room for the longest note in that row
+// and no more: the other rows keep the pictures of a run without notes, and
+// "max" rows keep their height.
+TEST_F(Generate, ARowGivesUpWhatItsLongestNoteNeeds)
+{
+    // Tall pictures, fitted by their height.
+    const QString tall = make_picture(work_.path(), QStringLiteral("tall.png"), 200, 400);
+    const QStringList files{tall, tall, tall, tall};
+    const QStringList notes{QString(), QStringLiteral("一\n二\n三")};
+    // The built-in page leaves 239.5 mm for two rows (297 - 50 - 1.5 × 3 - 3),
+    // less 3 mm a line of text in each row: captions take two lines, and with
+    // the note four (the caption's and the note's three).
+    const struct {
+        const char* name;
+        QString image_title;
+        long long noted_mm, plain_mm; // the pictures' heights, 98 % of the box's, truncated
+    } cases[] = {
+        {"captions", QStringLiteral("%F"), 104, 110}, // (239.5 - 24) / 2 = 107 and (239.5 - 12) / 2 = 113
+        {"no captions", NOSPEC_TEXT, 107, 116},       // (239.5 - 18) / 2 = 110 and 239.5 / 2 = 119
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingValues values = builtin_values();
+        values.image_title = c.image_title;
+        values.output_name = QString::fromUtf8(c.name);
+        const pugi::xml_document main = saved_document(run_photos(PhotoList(files, notes), values));
+        const auto extents = main.select_nodes("//wp:inline/wp:extent");
+        ASSERT_EQ(extents.size(), 4u);
+        const std::vector<long long> expected{c.noted_mm, c.noted_mm, c.plain_mm, c.plain_mm};
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(extents[k].node().attribute("cy").as_llong(), expected[k] * docx::EMU_PER_MM) << k;
+            EXPECT_EQ(extents[k].node().attribute("cx").as_llong(), expected[k] / 2 * docx::EMU_PER_MM) << k;
+        }
+        for (const pugi::xpath_node& row : main.select_nodes("//w:tr"))
+            EXPECT_EQ(attribute(row.node(), "w:trPr/w:trHeight/@w:val"), "6746");
+
+        // The row without notes is that of a run without notes.
+        values.output_name += QStringLiteral(" without notes");
+        const pugi::xml_document plain = saved_document(run(files, values));
+        EXPECT_EQ(plain.select_nodes("//wp:inline/wp:extent")[3].node().attribute("cy").as_llong(),
+                  c.plain_mm * docx::EMU_PER_MM);
+    }
+}
+
+// Notes that are empty or white space only are no notes: the document is
+// byte for byte that of a run without notes.
+TEST_F(Generate, WithoutNotesTheDocumentIsTheSameByteForByte)
+{
+    const FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    clock_ = &clock;
+    const QStringList files{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("DSCN0010.jpg"),
+                            camera("kodak-dc210.jpg"), camera("Nikon_D70.jpg")};
+    const std::vector<QStringList> empty_notes{
+        {},
+        {QString(), QString(), QString(), QString(), QString()},
+        {QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\r\n\t\r\n"), QStringLiteral("　")},
+    };
+    for (const QString& image_title : {QStringLiteral("(%N) %F"), NOSPEC_TEXT}) {
+        SCOPED_TRACE(image_title.toStdString());
+        SettingValues values = builtin_values();
+        values.image_title = image_title;
+        values.output_name = QStringLiteral("plain");
+        const Outcome plain = run(files, values);
+        ASSERT_EQ(plain.returned, true) << plain.failure.toStdString();
+        const auto expected = find_entry(read_zip(plain.ui.saved_path()), QStringLiteral("word/document.xml"));
+        ASSERT_TRUE(expected);
+        for (std::size_t k = 0; k < empty_notes.size(); ++k) {
+            SCOPED_TRACE(k);
+            values.output_name = QStringLiteral("notes %1").arg(k);
+            const Outcome noted = run_photos(PhotoList(files, empty_notes[k]), values);
+            ASSERT_EQ(noted.returned, true) << noted.failure.toStdString();
+            const auto written = find_entry(read_zip(noted.ui.saved_path()), QStringLiteral("word/document.xml"));
+            ASSERT_TRUE(written);
+            EXPECT_TRUE(written->content == expected->content);
+        }
+    }
+}
+
+// A note too long for any picture in its row stops the run, naming the row's first picture.
+TEST_F(Generate, ANoteThatLeavesNoRoomStopsTheRun)
+{
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("long");
+    const Outcome outcome = run_photos(
+        PhotoList({camera("Canon_40D.jpg"), camera("nikon-e950.jpg")}, {QString(), QStringLiteral("x\n").repeated(80)}),
+        values);
+    EXPECT_EQ(outcome.failure, QStringLiteral("「Canon_40D.jpg」（1 枚目）: メモの行が多すぎて、画像を置く余地がありま"
+                                              "せん（81 行）。メモを短くするか、１ページの行数を減らしてください。"));
+    EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("long.docx"))));
 }

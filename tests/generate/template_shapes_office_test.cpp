@@ -249,17 +249,40 @@ QStringList twelve_photos()
     return files;
 }
 
-} // namespace
+// Notes of one to five lines, a different count for each photo, the empty
+// third line of the longer ones kept.
+QStringList notes_of(const QStringList& files)
+{
+    QStringList notes;
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        QStringList lines;
+        for (qsizetype n = 0; n <= (k * 3) % 5; ++n)
+            lines << (n == 2 ? QString() : QStringLiteral("写真%1の%2行目").arg(k + 1).arg(n + 1));
+        notes << lines.join(u'\n');
+    }
+    return notes;
+}
 
-TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePage)
+QString squeezed(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text;
+}
+
+// Every shape with every layout, written from `photos` and converted by
+// LibreOffice: each document has as many pages as its plan, and with notes,
+// its text holds every line of every note. The ledger's layouts without
+// notes take notes of their own (notes_for), cut to their rows.
+void expect_one_page_per_planned_page(const PhotoList& photos, const QString& suffix)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (soffice.isEmpty() || pdfinfo.isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) or pdfinfo is not installed";
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (soffice.isEmpty() || pdfinfo.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or poppler-utils is not installed";
 
     QTemporaryDir out;
-    const QStringList files = twelve_photos();
+    const QStringList& files = photos.paths;
     struct Made {
         QString name;
         int planned_pages;
@@ -295,16 +318,17 @@ TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePage)
                 values.layout = QStringLiteral("台帳");
                 control.ledger.section_breaks = layout.section_breaks;
             }
-            const QString name = QString::fromLatin1(shape.name) + u'-' + QString::fromLatin1(layout.name);
+            const QString name = QString::fromLatin1(shape.name) + u'-' + QString::fromLatin1(layout.name) + suffix;
             values.output_name = name;
             GenerationPlaces places;
             places.template_path = template_path;
             places.output_dir = out.path();
             test_support::RecordingUi ui;
             QString current;
-            const PhotoList photos(files, layout.ledger ? notes_for(files.size()) : QStringList());
-            ASSERT_TRUE(generate_docx(photos, values, places, ui, current, Clock::system(), control))
-                << ui.box_report();
+            // Without notes of the run's own, the ledger's notes run longer than its rows.
+            const PhotoList used =
+                layout.ledger && !photos.has_notes() ? PhotoList(files, notes_for(files.size())) : photos;
+            ASSERT_TRUE(generate_docx(used, values, places, ui, current, Clock::system(), control)) << ui.box_report();
             documents << ui.saved_path();
             if (layout.ledger) {
                 const LedgerPlan plan = plan_ledger(files, values.gyousuu.toLongLong(), control.ledger);
@@ -334,7 +358,32 @@ TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePage)
         const int pages = pdf_pages(pdfinfo, pdf);
         std::printf("%-36s planned %3d, LibreOffice %3d\n", qPrintable(m.name), m.planned_pages, pages);
         EXPECT_EQ(pages, m.planned_pages) << m.name.toStdString();
+        if (photos.has_notes()) {
+            QProcess text;
+            text.start(pdftotext, {pdf, QStringLiteral("-")});
+            ASSERT_TRUE(text.waitForFinished(60000));
+            const QString shown = squeezed(QString::fromUtf8(text.readAllStandardOutput()));
+            for (const QString& note : photos.notes) {
+                for (const QString& line : note.split(u'\n', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(shown.contains(squeezed(line))) << m.name.toStdString() << ": " << line.toStdString();
+            }
+        }
         if (qEnvironmentVariableIsSet("ZUMOREKA_KEEP_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("ZUMOREKA_KEEP_PDF") + u'/' + m.name + QStringLiteral(".pdf"));
     }
+}
+
+} // namespace
+
+TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePage)
+{
+    expect_one_page_per_planned_page(twelve_photos(), QString());
+}
+
+// The same with a note of one to five lines under every picture: the rows
+// give up what their notes need and the pages still hold.
+TEST(TemplateShapesInLibreOffice, EveryPlannedPageIsOnePageWithNotes)
+{
+    const QStringList files = twelve_photos();
+    expect_one_page_per_planned_page(PhotoList(files, notes_of(files)), QStringLiteral("-notes"));
 }

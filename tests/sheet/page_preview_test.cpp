@@ -31,7 +31,7 @@ struct RunResult {
     QString saved_path;
 };
 
-RunResult run_document(const QStringList& files, const SettingValues& values, const QString& output_dir)
+RunResult run_document(const PhotoList& files, const SettingValues& values, const QString& output_dir)
 {
     GenerationPlaces places;
     places.template_path = TEMPLATE;
@@ -49,7 +49,7 @@ RunResult run_document(const QStringList& files, const SettingValues& values, co
 }
 
 // The pages a run on the built template would write, as the preview plans them.
-std::optional<PagesPlan> plan_of(const QStringList& files, const SettingValues& values)
+std::optional<PagesPlan> plan_of(const PhotoList& files, const SettingValues& values)
 {
     GenerationPlaces places;
     places.template_path = TEMPLATE;
@@ -58,7 +58,7 @@ std::optional<PagesPlan> plan_of(const QStringList& files, const SettingValues& 
     return plan_run_pages(files, values, places, ui, Clock::system(), facts);
 }
 
-QString plan_failure(const QStringList& files, const SettingValues& values)
+QString plan_failure(const PhotoList& files, const SettingValues& values)
 {
     try {
         plan_of(files, values);
@@ -66,6 +66,23 @@ QString plan_failure(const QStringList& files, const SettingValues& values)
         return error.text();
     }
     return QString();
+}
+
+// The lines of a paragraph's text as a reader sees them, a line break
+// starting a new one; none without a paragraph.
+QStringList paragraph_lines(const pugi::xml_node& paragraph)
+{
+    if (!paragraph)
+        return {};
+    QStringList lines{QString()};
+    for (const pugi::xpath_node& node : paragraph.select_nodes("w:r/*")) {
+        const std::string_view name = node.node().name();
+        if (name == "w:t")
+            lines.back() += QString::fromUtf8(node.node().text().get());
+        else if (name == "w:br")
+            lines << QString();
+    }
+    return lines;
 }
 
 // A picture of random pixels, which no encoder can make small: its copy is
@@ -186,17 +203,57 @@ TEST(PagePlan, AgreesWithTheWrittenDocument)
 {
     const QStringList files{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("DSCN0010.jpg"),
                             camera("kodak-dc210.jpg"), camera("Nikon_D70.jpg")};
+    // Notes of one to three lines, one of them cut, and photos without.
+    const QStringList notes{QStringLiteral("港の朝"), QString(), QStringLiteral("一行目\n\n") + QString(40, u'長'),
+                            QStringLiteral("\nひとこと\n二行目\n")};
+    const QString caption = QStringLiteral("(%N) %F");
     const struct {
         const char* name;
-        QString gyousuu, retsusuu, image_width, image_height, page_title_align, muki;
+        QString gyousuu, retsusuu, image_width, image_height, page_title_align, muki, image_title;
+        QStringList notes;
     } cases[] = {
-        {"built-in", QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("max"), QStringLiteral("max"),
-         QStringLiteral("中央揃え"), NOSPEC_TEXT},
-        {"three by one, landscape", QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("max"),
-         QStringLiteral("max"), QStringLiteral("右揃え"), QStringLiteral("横向き")},
-        {"fixed width", QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("40"), NOSPEC_TEXT,
-         QStringLiteral("左揃え"), NOSPEC_TEXT},
-        {"natural size", QStringLiteral("2"), QStringLiteral("2"), NOSPEC_TEXT, NOSPEC_TEXT, NOSPEC_TEXT, NOSPEC_TEXT},
+        {"built-in",
+         QStringLiteral("2"),
+         QStringLiteral("2"),
+         QStringLiteral("max"),
+         QStringLiteral("max"),
+         QStringLiteral("中央揃え"),
+         NOSPEC_TEXT,
+         caption,
+         {}},
+        {"three by one, landscape",
+         QStringLiteral("3"),
+         QStringLiteral("1"),
+         QStringLiteral("max"),
+         QStringLiteral("max"),
+         QStringLiteral("右揃え"),
+         QStringLiteral("横向き"),
+         caption,
+         {}},
+        {"fixed width",
+         QStringLiteral("1"),
+         QStringLiteral("3"),
+         QStringLiteral("40"),
+         NOSPEC_TEXT,
+         QStringLiteral("左揃え"),
+         NOSPEC_TEXT,
+         caption,
+         {}},
+        {"natural size",
+         QStringLiteral("2"),
+         QStringLiteral("2"),
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         caption,
+         {}},
+        {"built-in with notes", QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("max"), QStringLiteral("max"),
+         QStringLiteral("中央揃え"), NOSPEC_TEXT, caption, notes},
+        {"notes without captions", QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("max"),
+         QStringLiteral("max"), QStringLiteral("中央揃え"), NOSPEC_TEXT, NOSPEC_TEXT, notes},
+        {"three by one with notes", QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("max"),
+         QStringLiteral("max"), QStringLiteral("右揃え"), QStringLiteral("横向き"), caption, notes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,13 +264,15 @@ TEST(PagePlan, AgreesWithTheWrittenDocument)
         values.image_height = c.image_height;
         values.page_title_align = c.page_title_align;
         values.muki = c.muki;
+        values.image_title = c.image_title;
+        const PhotoList photos(files, c.notes);
         QTemporaryDir out;
-        const RunResult run = run_document(files, values, out.path());
+        const RunResult run = run_document(photos, values, out.path());
         ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
         const pugi::xml_document main =
             parse_xml(find_entry(read_zip(run.saved_path), QStringLiteral("word/document.xml"))->content);
 
-        const std::optional<PagesPlan> plan = plan_of(files, values);
+        const std::optional<PagesPlan> plan = plan_of(photos, values);
         ASSERT_TRUE(plan);
         const pugi::xpath_node_set tables = main.select_nodes("/w:document/w:body/w:tbl");
         ASSERT_EQ(plan->pages.size(), tables.size());
@@ -244,16 +303,19 @@ TEST(PagePlan, AgreesWithTheWrittenDocument)
                                                                                           : "";
             EXPECT_EQ(jc, expected);
         }
-        // Captions: the second paragraph of every cell.
-        const pugi::xpath_node_set captions = main.select_nodes("//w:tc/w:p[2]");
+        // Captions and notes: the lines of the second paragraph of every cell with a picture.
+        const pugi::xpath_node_set cells = main.select_nodes("//w:tc[.//w:drawing]");
         k = 0;
         for (const PlannedPage& page : plan->pages) {
             for (const PlannedCell& cell : page.cells) {
-                ASSERT_LT(k, captions.size());
-                std::string text;
-                for (const pugi::xpath_node& t : captions[k].node().select_nodes(".//w:t"))
-                    text += t.node().text().get();
-                EXPECT_EQ(cell.caption.toStdString(), text);
+                ASSERT_LT(k, cells.size());
+                QStringList planned;
+                if (cell.has_caption)
+                    planned << cell.caption << (cell.note.isEmpty() ? QStringList{QString()} : cell.note);
+                else
+                    planned = cell.note;
+                EXPECT_EQ(paragraph_lines(cells[k].node().select_node("w:p[2]").node()), planned) << k;
+                EXPECT_EQ(cell.note, note_lines(photos.note(qsizetype(k)), plan->layout)) << k;
                 ++k;
             }
         }
@@ -502,11 +564,75 @@ TEST(PagePlan, TheLedgerAgreesWithTheWrittenDocument)
                     EXPECT_EQ(height.attribute("w:val").as_llong(), *plan->row_height_twips);
                     EXPECT_NEAR(rects.cells[k].height(), *plan->row_height_twips / docx::TWIPS_PER_MM, 1e-9);
                 }
-                EXPECT_NEAR(rects.notes[k].width(), plan->ledger_columns.notes / docx::TWIPS_PER_MM, 1e-9);
-                EXPECT_EQ(rects.notes[k].top(), rects.cells[k].top());
-                EXPECT_EQ(rects.notes[k].left(), rects.cells[k].right());
+                EXPECT_NEAR(rects.notes_cells[k].width(), plan->ledger_columns.notes / docx::TWIPS_PER_MM, 1e-9);
+                EXPECT_EQ(rects.notes_cells[k].top(), rects.cells[k].top());
+                EXPECT_EQ(rects.notes_cells[k].left(), rects.cells[k].right());
             }
             EXPECT_EQ(r, rows.size());
         }
+    }
+}
+
+// A note's lines lie under the caption's line (or under the picture, without
+// captions), one line of the font each, inside the row, and are drawn there.
+TEST(PagePreview, NotesLieUnderTheirCaptionsAndAreDrawn)
+{
+    const QStringList files{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("DSCN0010.jpg")};
+    const QStringList notes{QStringLiteral("Note one\n\nNote three"), QString(), QStringLiteral("Alone")};
+    for (const QString& image_title : {QStringLiteral("(%N) %F"), NOSPEC_TEXT}) {
+        SCOPED_TRACE(image_title.toStdString());
+        SettingValues values = builtin_values();
+        values.image_title = image_title;
+        const bool captions = image_title != NOSPEC_TEXT;
+        const std::optional<PagesPlan> plan = plan_of(PhotoList(files, notes), values);
+        ASSERT_TRUE(plan);
+        const PageRects rects = page_rects(*plan, 0);
+        const double line = 170.0 / docx::TWIPS_PER_MM; // the built-in font's 3 mm in whole twips
+        ASSERT_EQ(rects.notes.size(), 3u);
+        EXPECT_EQ(rects.notes[0].size(), 3u);
+        EXPECT_TRUE(rects.notes[1].empty());
+        EXPECT_EQ(rects.notes[2].size(), 1u);
+        for (const std::size_t k : {std::size_t(0), std::size_t(2)}) {
+            SCOPED_TRACE(k);
+            double top = captions ? rects.captions[k].bottom() : rects.pictures[k].bottom();
+            for (const QRectF& note : rects.notes[k]) {
+                EXPECT_NEAR(note.top(), top, 1e-9);
+                EXPECT_NEAR(note.height(), line, 1e-9);
+                EXPECT_EQ(note.left(), rects.cells[k].left());
+                EXPECT_EQ(note.width(), rects.cells[k].width());
+                top = note.bottom();
+            }
+            EXPECT_LE(top, rects.cells[k].bottom());
+            // Centred in the row: as much room above the picture as below the text.
+            EXPECT_NEAR(rects.pictures[k].top() - rects.cells[k].top(), rects.cells[k].bottom() - top, 1e-9);
+        }
+
+        // Drawn: dark pixels in each line with text, none in the empty one,
+        // nor where the lines are in a page drawn without their text.
+        const auto white = [](const QString&, QSize size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        const double dpi = 150;
+        const QImage page = render_page(*plan, 0, dpi, white);
+        // The same page with the notes' text taken out of the plan.
+        PagesPlan blank = *plan;
+        for (PlannedCell& cell : blank.pages[0].cells)
+            std::fill(cell.note.begin(), cell.note.end(), QString());
+        const QImage plain_page = render_page(blank, 0, dpi, white);
+        const auto dark = [&](const QImage& image, const QRectF& mm) {
+            int count = 0;
+            for (int y = int(mm.top() * dpi / 25.4) + 1; y < int(mm.bottom() * dpi / 25.4) - 1; ++y)
+                for (int x = int(mm.left() * dpi / 25.4) + 2; x < int(mm.right() * dpi / 25.4) - 2; ++x)
+                    count += qGray(image.pixel(x, y)) < 128;
+            return count;
+        };
+        EXPECT_GT(dark(page, rects.notes[0][0]), 0);
+        EXPECT_EQ(dark(page, rects.notes[0][1]), 0);
+        EXPECT_GT(dark(page, rects.notes[0][2]), 0);
+        EXPECT_GT(dark(page, rects.notes[2][0]), 0);
+        EXPECT_EQ(dark(plain_page, rects.notes[0][0]), 0);
+        EXPECT_EQ(dark(plain_page, rects.notes[2][0]), 0);
     }
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QIcon>
 
 #include "tests/ui/qt_printers.h"
 
@@ -253,4 +257,139 @@ TEST(ImageList, CountAfterAnAdditionSaysHowManyCame)
     EXPECT_EQ(list.total_number_with_added(0), QStringLiteral("（0個追加）"));
     list.append({"a.jpg", "b.jpg", "c.txt"});
     EXPECT_EQ(list.total_number_with_added(2), QStringLiteral("全部で2個（2個追加）"));
+}
+
+namespace {
+
+// The entries as "PATH-LETTER NOTE" pairs, e.g. "A1 B2 A3 D": the path's
+// first letter ("_" for no path) followed by its note.
+std::string pairs_of(const ImageList& list)
+{
+    std::string pairs;
+    for (const NoteEntry& entry : list.entries()) {
+        if (!pairs.empty())
+            pairs += ' ';
+        pairs += (entry.path.isEmpty() ? '_' : entry.path.at(0).toLatin1()) + entry.note.toStdString();
+    }
+    return pairs;
+}
+
+// "A.jpg" noted "1", "B.jpg" "2", "A.jpg" again "3", "D.jpg" "4"; `selected`
+// holds rows.
+void fill_noted(ImageList& list, const std::vector<int>& selected)
+{
+    list.set_entries({{"A.jpg", "1"}, {"B.jpg", "2"}, {"A.jpg", "3"}, {"D.jpg", "4"}});
+    for (int row : selected)
+        list.selection().select(list.model().index(row), QItemSelectionModel::Select);
+}
+
+} // namespace
+
+TEST(ImageListNotes, EveryChangeOfTheListKeepsEachNoteWithItsEntry)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        std::function<void(ImageList&)> change;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"reorder",
+         {},
+         [](ImageList& l) {
+             l.reorder({3, 1, 0, 2});
+         },
+         "D4 B2 A1 A3"},
+        {"reverse", {}, [](ImageList& l) { l.reverse(); }, "D4 A3 B2 A1"},
+        {"drag first to the end", {0}, [](ImageList& l) { l.move_selected_to(4); }, "B2 A3 D4 A1"},
+        {"drag two to the top", {2, 3}, [](ImageList& l) { l.move_selected_to(0); }, "A3 D4 A1 B2"},
+        {"up", {2}, [](ImageList& l) { l.move_up(); }, "A1 A3 B2 D4"},
+        {"down", {0, 2}, [](ImageList& l) { l.move_down(); }, "B2 A1 D4 A3"},
+        {"delete", {0, 3}, [](ImageList& l) { l.delete_selected(); }, "B2 A3"},
+        {"delete all", {0, 1, 2, 3}, [](ImageList& l) { l.delete_selected(); }, ""},
+        {"insert", {}, [](ImageList& l) { l.insert("E.jpg"); }, "A1 B2 A3 D4 E"},
+        {"append",
+         {},
+         [](ImageList& l) {
+             l.append({"E.jpg", "x.txt", "A.jpg"});
+         },
+         "A1 B2 A3 D4 E A"},
+        {"model moves a row down",
+         {},
+         [](ImageList& l) { l.model().moveRows(QModelIndex(), 0, 1, QModelIndex(), 3); },
+         "B2 A3 A1 D4"},
+        {"model moves two rows up",
+         {},
+         [](ImageList& l) { l.model().moveRows(QModelIndex(), 2, 2, QModelIndex(), 0); },
+         "A3 D4 A1 B2"},
+        {"model inserts", {}, [](ImageList& l) { l.model().insertRows(1, 2); }, "A1 _ _ B2 A3 D4"},
+        {"model removes", {}, [](ImageList& l) { l.model().removeRows(1, 2); }, "A1 D4"},
+        {"model sorts", {}, [](ImageList& l) { l.model().sort(0, Qt::DescendingOrder); }, "D4 B2 A1 A3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageList list;
+        fill_noted(list, c.selected);
+        c.change(list);
+        EXPECT_EQ(pairs_of(list), c.after);
+        EXPECT_EQ(list.photo_list().paths, list.file_list());
+        EXPECT_EQ(list.photo_list().notes.size(), list.count());
+    }
+}
+
+TEST(ImageListNotes, NotesAreSetPerRowAndANewListHasNone)
+{
+    ImageList list;
+    fill_noted(list, {});
+    // One text for several entries, line breaks as notes keep them.
+    list.set_note({1, 3}, QStringLiteral("北側\r\n外壁"));
+    EXPECT_EQ(list.note(1), QStringLiteral("北側\n外壁"));
+    EXPECT_EQ(list.note(3), QStringLiteral("北側\n外壁"));
+    EXPECT_EQ(list.note(0), QStringLiteral("1"));
+    EXPECT_EQ(list.note(4), QString());
+    std::vector<NoteEntry> entries = list.entries();
+    entries[0].note = QStringLiteral("one");
+    list.set_notes(entries);
+    EXPECT_EQ(pairs_of(list), "Aone B北側\n外壁 A3 D北側\n外壁");
+    EXPECT_TRUE(list.has_notes());
+
+    // A list given as plain paths carries no notes.
+    list.model().setStringList({"A.jpg", "B.jpg"});
+    EXPECT_EQ(pairs_of(list), "A B");
+    EXPECT_FALSE(list.has_notes());
+    list.set_note({0}, QStringLiteral("  \n "));
+    EXPECT_FALSE(list.has_notes());
+}
+
+TEST(ImageListNotes, ARowWithANoteShowsItsPathAsBeforeWithTheMarkAndTheNoteAsTip)
+{
+    ImageList list;
+    list.set_entries({{"C:/写真/A.jpg", "北側の壁"}, {"B.jpg", ""}, {"C.jpg", " \n"}});
+    const PhotoListModel& model = list.model();
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), QStringLiteral("C:/写真/A.jpg"));
+    EXPECT_FALSE(model.data(model.index(0), Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(model.data(model.index(0), Qt::ToolTipRole).toString(), QStringLiteral("北側の壁"));
+    EXPECT_EQ(model.data(model.index(0), PhotoListModel::NOTE_ROLE).toString(), QStringLiteral("北側の壁"));
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(model.data(model.index(row), Qt::DecorationRole).isValid());
+        EXPECT_FALSE(model.data(model.index(row), Qt::ToolTipRole).isValid());
+    }
+}
+
+TEST(ImageListNotes, ANoteChangeTellsTheViewsWhichRowsAndRoles)
+{
+    ImageList list;
+    fill_noted(list, {});
+    std::vector<std::pair<int, int>> changed;
+    QObject::connect(&list.model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                         EXPECT_TRUE(roles.contains(PhotoListModel::NOTE_ROLE));
+                         EXPECT_TRUE(roles.contains(Qt::DecorationRole));
+                         changed.emplace_back(first.row(), last.row());
+                     });
+    list.set_note({3, 1}, QStringLiteral("x"));
+    list.set_note({1}, QStringLiteral("x")); // the same note: no change
+    list.model().setData(list.model().index(0), QStringLiteral("y"), PhotoListModel::NOTE_ROLE);
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 3}, {0, 0}}));
 }

@@ -1195,8 +1195,10 @@ TEST_F(WindowTest, TheListsMenuHoldsTheNewActionsAndTheLayoutStays)
     Window window(store, {"B.jpg", "A.jpg"});
     auto* list = window.find<QListView>("listbox_01");
     EXPECT_EQ(list->contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_EQ(action_texts(*list), QStringList({"フォルダーを追加…", "-", "撮影日時順に並べ替え",
-                                                "ファイル名順に並べ替え", "逆順にする", "-", "選択を削除"}));
+    EXPECT_EQ(action_texts(*list),
+              QStringList({"フォルダーを追加…", "-", "撮影日時順に並べ替え", "ファイル名順に並べ替え", "逆順にする",
+                           "-", "選択を削除", "-", "メモを書く…", "写真の説明をメモに取り込む", "メモを書き出す…",
+                           "メモを読み込む…", "-", "リストを開く…", "リストを保存…"}));
     // No new control stands in the window: only the list's own actions.
     EXPECT_TRUE(window.app.findChildren<QPushButton*>().size() == 7);
 }
