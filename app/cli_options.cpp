@@ -120,10 +120,12 @@ Request parse_arguments(const QStringList& arguments)
         }
         if (name == u"--help")
             return Help{};
-        if (name == u"--defaults" || name == u"--notes-from-photos") {
+        if (name == u"--defaults" || name == u"--section-breaks" || name == u"--notes-from-photos") {
             if (value)
                 return UsageError{QStringLiteral("%1 に値は付けられません。").arg(name)};
-            (name == u"--defaults" ? options.defaults : options.notes_from_photos) = true;
+            (name == u"--defaults"         ? options.defaults
+             : name == u"--section-breaks" ? options.section_breaks
+                                           : options.notes_from_photos) = true;
             continue;
         }
         const ValueOption* option = value_option(name);
@@ -173,6 +175,8 @@ QString usage()
                "                     （--notes の後に）\n"
                "  --write-notes FILE.csv  文書を作らず、一覧の写真とメモ（--notes・--notes-from-photos\n"
                "                     の後）を Excel で開ける CSV に書き出す（標準出力にそのフルパス）\n"
+               "  --section-breaks   台帳（--set layout=台帳）でフォルダーごとに改ページする（既定: しない）。\n"
+               "                     台帳は複数のフォルダーの写真をフォルダーの名前の行で区切る\n"
                "  --help             この説明\n"
                "  --version          バージョンを表示する\n"
                "\n"

@@ -28,6 +28,7 @@ struct Options {
     QString preview_dir;                           // --preview-dir, as given; empty: a document
     int jobs = 0;                                  // --jobs; 0: as many as the machine runs at once
     std::optional<long long> volume_limit_bytes;   // --volume-limit-mb in bytes; empty: the run's own
+    bool section_breaks = false;                   // --section-breaks: the ledger's sections start pages
     QString notes_csv;                             // --notes, as given; empty: no notes read
     bool notes_from_photos = false;                // --notes-from-photos: empty notes from the photos
     QString write_notes;                           // --write-notes, as given; empty: a document

@@ -251,6 +251,7 @@ int main(int argc, char* argv[])
     control.jobs = options.jobs;
     if (options.volume_limit_bytes)
         control.volume_limit_bytes = *options.volume_limit_bytes;
+    control.ledger.section_breaks = options.section_breaks;
     control.cancellation = &interrupted;
     std::signal(SIGINT, request_cancel);
     std::signal(SIGTERM, request_cancel);

@@ -12,7 +12,7 @@ namespace platform {
 class SettingsStore;
 }
 
-// The window's side of the settings commands: the fourteen combo box texts
+// The window's side of the settings commands: the combo box texts (one per setting)
 // and the image list. Messages go through GenerationUi.
 class SettingsForm {
 public:
@@ -35,7 +35,7 @@ public:
     SettingsCommands(settings::Settings& settings, platform::SettingsStore& store, SettingsForm& form, GenerationUi& ui,
                      GenerationPlaces places, GenerateFunction generate = default_generate());
 
-    // Copies the fourteen combo texts, untrimmed, into the current values;
+    // Copies the combo texts, untrimmed, into the current values;
     // runs the generate command's check (its box only, nothing saved on a
     // failure); shows the tidied texts (NOSPEC_if_empty) in the combo boxes;
     // runs generation with the untrimmed values. After a failed run nothing

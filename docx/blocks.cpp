@@ -1,5 +1,6 @@
 #include "docx/document_impl.h"
 
+#include <algorithm>
 #include <cctype>
 
 // The blocks of the body: paragraphs, runs of text, and tables of rows and cells.
@@ -64,11 +65,19 @@ Paragraph Document::append_page_break()
 
 Table Document::append_table(int columns, long long column_twips)
 {
+    return append_table(std::vector<long long>(static_cast<std::size_t>(std::max(columns, 0)), column_twips));
+}
+
+Table Document::append_table(const std::vector<long long>& column_twips)
+{
     const std::string& w = impl_->w;
     pugi::xml_node table = impl_->body.insert_child_before(impl_->wn("tbl").c_str(), impl_->final_section());
     pugi::xml_node properties = table.append_child(impl_->wn("tblPr").c_str());
     pugi::xml_node width = properties.append_child(impl_->wn("tblW").c_str());
-    set_attribute(width, impl_->wn("w"), column_twips * columns);
+    long long table_twips = 0;
+    for (const long long twips : column_twips)
+        table_twips += twips;
+    set_attribute(width, impl_->wn("w"), table_twips);
     set_attribute(width, impl_->wn("type"), std::string("dxa"));
     set_attribute(properties.append_child(impl_->wn("jc").c_str()), impl_->wn("val"), std::string("center"));
     set_attribute(properties.append_child(impl_->wn("tblLayout").c_str()), impl_->wn("type"), std::string("fixed"));
@@ -81,8 +90,8 @@ Table Document::append_table(int columns, long long column_twips)
         set_attribute(margin, impl_->wn("type"), std::string("dxa"));
     }
     pugi::xml_node grid = table.append_child(impl_->wn("tblGrid").c_str());
-    for (int i = 0; i < columns; ++i)
-        set_attribute(grid.append_child(impl_->wn("gridCol").c_str()), impl_->wn("w"), column_twips);
+    for (const long long twips : column_twips)
+        set_attribute(grid.append_child(impl_->wn("gridCol").c_str()), impl_->wn("w"), twips);
     return Table(this, table);
 }
 
@@ -215,6 +224,28 @@ Row Table::append_row()
         set_attribute(width, qualified(w, "type"), std::string("dxa"));
         cell.append_child(qualified(w, "p").c_str());
     }
+    return Row(document_, row);
+}
+
+Row Table::append_spanning_row()
+{
+    const std::string& w = impl().w;
+    pugi::xml_node row = node().append_child(qualified(w, "tr").c_str());
+    const std::string grid_column = qualified(w, "gridCol");
+    long long table_twips = 0;
+    long long columns = 0;
+    for (pugi::xml_node column : node().child(qualified(w, "tblGrid").c_str()).children(grid_column.c_str())) {
+        table_twips += column.attribute(qualified(w, "w").c_str()).as_llong();
+        ++columns;
+    }
+    pugi::xml_node cell = row.append_child(qualified(w, "tc").c_str());
+    pugi::xml_node properties = cell.append_child(qualified(w, "tcPr").c_str());
+    pugi::xml_node width = properties.append_child(qualified(w, "tcW").c_str());
+    set_attribute(width, qualified(w, "w"), table_twips);
+    set_attribute(width, qualified(w, "type"), std::string("dxa"));
+    if (columns > 1)
+        set_attribute(properties.append_child(qualified(w, "gridSpan").c_str()), qualified(w, "val"), columns);
+    cell.append_child(qualified(w, "p").c_str());
     return Row(document_, row);
 }
 

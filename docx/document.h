@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -114,6 +115,8 @@ public:
     // A table without rows: fixed layout, centred, no table style, no cell
     // margins, `columns` grid columns of `column_twips` each.
     Table append_table(int columns, long long column_twips);
+    // The same table with a grid column of each width of `column_twips`.
+    Table append_table(const std::vector<long long>& column_twips);
 
     // Takes the picture file at `path` into the package: the file is moved
     // into this document's private temporary folder (gone from `path`
@@ -227,6 +230,9 @@ public:
     // A row with one cell per grid column; each cell is as wide as its column
     // and holds one empty paragraph.
     Row append_row();
+    // A row of one cell that spans every grid column (w:gridSpan), as wide as
+    // the table, holding one empty paragraph.
+    Row append_spanning_row();
     int row_count() const;
     // Throws Error when the table has no row at `index`.
     Row row(int index);

@@ -17,10 +17,12 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "docx/document.h"
+#include "generate/ledger_page.h"
 #include "generate/picture_pipeline.h"
 #include "generate/volumes.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "sheet/ledger_layout.h"
 #include "sheet/page_plan.h"
 #include "sheet/sheet_layout.h"
 #include "sheet/template_facts.h"
@@ -116,6 +118,7 @@ private:
     void add_heading(long long page_number, const QDateTime& the_time);
     void add_caption(docx::Cell& cell, const QString& source, long long image_index, const QDateTime& the_time,
                      const QStringList& note);
+    docx::Cell add_ledger_row(docx::Table& table, long long image_index, const QDateTime& the_time);
     void style_run(docx::Run& run) const;
     void fix_text_height(docx::Paragraph& paragraph) const;
     void set_row_heights(docx::Table& table) const;
@@ -136,7 +139,8 @@ private:
     QString the_font_name_;
     long long the_font_size_ = 0;
     SheetLayout layout_;
-    SheetLayout row_layout_; // the current row's: its box leaves room for its notes
+    std::optional<LedgerPlan> ledger_; // the ledger's pages; nothing for the grid
+    SheetLayout row_layout_;           // the current row's: its box leaves room for its notes
     QDateTime the_time_;
 
     QString folder_;             // where the document goes, once asked
@@ -159,6 +163,11 @@ void Generation::set_up_page()
         document_->set_page_size(std::llround(geometry.width * docx::TWIPS_PER_MM),
                                  std::llround(geometry.height * docx::TWIPS_PER_MM), geometry.landscape);
     layout_ = set_up.layout;
+    if (is_ledger(values_)) {
+        ledger_ = plan_ledger(file_list_.paths, layout_.lines, control_.ledger);
+        if (ledger_->reserved_lines > 0)
+            layout_ = ledger_sheet_layout(set_up.section, values_, the_font_size_, ledger_->reserved_lines);
+    }
     volume_bytes_ = template_package_.size() + VOLUME_EXTRA_BYTES;
 }
 
@@ -228,6 +237,25 @@ void Generation::add_caption(docx::Cell& cell, const QString& source, long long 
     }
 }
 
+// The photo's row of the ledger, after the row of the section it opens:
+// its notes cell filled, its picture cell returned.
+docx::Cell Generation::add_ledger_row(docx::Table& table, long long image_index, const QDateTime& the_time)
+{
+    const StyleText style = [this](docx::Paragraph& paragraph, docx::Run& run) {
+        fix_text_height(paragraph);
+        style_run(run);
+    };
+    const LedgerEntry& entry = ledger_->entries[std::size_t(image_index)];
+    if (entry.opens_section)
+        append_section_row(table, entry.section, style);
+    const QString& source = file_list_[image_index];
+    const bool has_caption = values_.image_title != NOSPEC;
+    const QString caption = has_caption ? caption_text(values_, source, image_index, the_time, layout_) : QString();
+    const QStringList lines =
+        ledger_notes_lines(has_caption, caption, file_list_.note(image_index), layout_, the_font_size_);
+    return append_photo_row(table, lines, row_height_twips(values_, layout_), style);
+}
+
 void Generation::add_picture(docx::Run& run, const QString& source, PreparedPicture prepared)
 {
     if (prepared.failure)
@@ -242,7 +270,8 @@ void Generation::add_picture(docx::Run& run, const QString& source, PreparedPict
 void Generation::set_row_heights(docx::Table& table) const
 {
     const std::optional<long long> height = row_height_twips(values_, layout_);
-    if (!height)
+    // The ledger's photo rows have theirs from the start, its section rows none.
+    if (!height || ledger_)
         return;
     for (int i = 0; i < table.row_count(); ++i)
         table.row(i).set_height(*height);
@@ -253,7 +282,8 @@ void Generation::set_row_heights(docx::Table& table) const
 // at the first that throws; the walk reports that when it comes to it.
 void Generation::take_page(PicturePipeline& pictures, long long first, std::deque<TakenPicture>& page) const
 {
-    const long long end = std::min<long long>(first + layout_.page_cells, file_list_.size());
+    const long long end =
+        ledger_ ? ledger_->page_end(first) : std::min<long long>(first + layout_.page_cells, file_list_.size());
     for (long long i = first; i < end; ++i) {
         TakenPicture taken;
         try {
@@ -290,8 +320,12 @@ long long Generation::page_bytes(long long first, long long page_number, const s
         bytes += PICTURE_XML_BYTES + (taken.picture ? taken.picture->copy_bytes : 0);
         if (values_.image_title != NOSPEC)
             bytes += title_bytes([&] { return caption_text(values_, file_list_[index], index, stand_in, layout_); });
-        for (const QString& line : note_lines(file_list_.note(index), layout_))
-            bytes += text_xml_bytes(line);
+        if (ledger_)
+            bytes += text_xml_bytes(file_list_.note(index) + ledger_->entries[std::size_t(index)].section);
+        else {
+            for (const QString& line : note_lines(file_list_.note(index), layout_))
+                bytes += text_xml_bytes(line);
+        }
         ++index;
     }
     return bytes;
@@ -330,7 +364,7 @@ void Generation::walk()
         if (control_.cancellation && control_.cancellation->requested())
             throw Cancelled();
         const QString& source = file_list_[i];
-        const bool page_start = i % layout_.page_cells == 0;
+        const bool page_start = ledger_ ? ledger_->page_starts_at(i) : i % layout_.page_cells == 0;
         if (page_start) {
             take_page(pictures, i, page);
             const long long bytes = page_bytes(i, page_number, page);
@@ -358,14 +392,17 @@ void Generation::walk()
         if (page_start) {
             if (values_.page_title != NOSPEC)
                 add_heading(page_number, the_time_);
-            table = document_->append_table(static_cast<int>(layout_.columns), column_width);
+            table = ledger_ ? append_ledger_table(*document_, layout_)
+                            : document_->append_table(static_cast<int>(layout_.columns), column_width);
         }
-        if (i % layout_.columns == 0) {
+        if (ledger_)
+            row_layout_ = layout_; // the notes stand beside the picture, not under it
+        else if (i % layout_.columns == 0) {
             row = table->append_row();
             picture_turn(source, i, [&] { row_layout_ = row_layout(values_, layout_, file_list_, i); });
         }
 
-        docx::Cell cell = row->cell(static_cast<int>(col_index));
+        docx::Cell cell = ledger_ ? add_ledger_row(*table, i, the_time_) : row->cell(static_cast<int>(col_index));
         cell.set_vertical_center();
         docx::Paragraph first = cell.first_paragraph();
         // A picture's line is as tall as the picture: single spacing and a
@@ -378,13 +415,15 @@ void Generation::walk()
         current_filename_ = source;
         ui_.progress(static_cast<int>(i), static_cast<int>(total));
         picture_turn(source, i, [&] { add_picture(run, source, std::move(prepared)); });
-        const QStringList note = note_lines(file_list_.note(i), layout_);
-        if (values_.image_title != NOSPEC || !note.isEmpty())
-            add_caption(cell, source, image_index, the_time_, note);
+        if (!ledger_) {
+            const QStringList note = note_lines(file_list_.note(i), layout_);
+            if (values_.image_title != NOSPEC || !note.isEmpty())
+                add_caption(cell, source, image_index, the_time_, note);
+        }
 
         ++image_index;
         col_index = (col_index + 1) % layout_.columns;
-        if (col_index == 0 && image_index % layout_.page_cells == 0)
+        if (ledger_ ? ledger_->page_starts_at(i + 1) : col_index == 0 && image_index % layout_.page_cells == 0)
             ++page_number;
     }
     set_row_heights(*table);

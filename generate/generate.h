@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "sheet/ledger_layout.h"
 #include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
 #include "sheet/template_facts.h"
@@ -53,6 +54,8 @@ struct RunControl {
     // numbers go on from the volume before, and each within the limit but
     // for a single page larger than it. A run that fits writes one document.
     long long volume_limit_bytes = DEFAULT_VOLUME_LIMIT_BYTES;
+    // What the ledger layout takes beside the settings (a section a page).
+    LedgerOptions ledger = {};
 };
 
 // The template of a run at `places` (planned_template), read and opened.

@@ -18,9 +18,8 @@ std::optional<PagesPlan> plan_run_pages(const PhotoList& file_list, const Settin
         return std::nullopt;
     return plan_pages(
         *opened->document, file_list, values, clock, [&facts](const QString& path) { return facts.facts(path); },
-        [&](const QStringList& list) {
-            facts.read_ahead(list, preparing_threads(control.jobs), control.cancellation);
-        });
+        [&](const QStringList& list) { facts.read_ahead(list, preparing_threads(control.jobs), control.cancellation); },
+        control.ledger);
 }
 
 bool write_preview_pages(const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,

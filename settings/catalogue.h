@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-// The fourteen settings: their names, labels, built-in lists and defaults, in
+// The fifteen settings: their names, labels, built-in lists and defaults, in
 // one table. Texts are UTF-8 and compared byte for byte (so code point for
 // code point): no trimming, no case folding, no width folding.
 namespace settings {
@@ -30,6 +30,10 @@ inline constexpr std::string_view TIME_TAKEN = "撮影日時";
 inline constexpr std::string_view TIME_CREATED = "画像作成日時";
 inline constexpr std::string_view TIME_MODIFIED = "画像更新日時";
 inline constexpr std::string_view TIME_GENERATED = "docx生成日時";
+// The page's layout: photos in a grid of rows and columns, or the photo
+// ledger, one photo a row with its notes beside it.
+inline constexpr std::string_view LAYOUT_GRID = "一覧";
+inline constexpr std::string_view LAYOUT_LEDGER = "台帳";
 } // namespace value
 
 // One setting's state: the current value (`<name>_default`), which generation
@@ -63,6 +67,7 @@ template <class T> struct PerSetting {
     T font_size;
     T output_name;
     T datetime_type;
+    T layout;
 
     static constexpr auto members()
     {
@@ -70,7 +75,7 @@ template <class T> struct PerSetting {
                           &PerSetting::page_title,  &PerSetting::page_title_align, &PerSetting::page_size,
                           &PerSetting::image_title, &PerSetting::image_width,      &PerSetting::image_height,
                           &PerSetting::cell_height, &PerSetting::font_name,        &PerSetting::font_size,
-                          &PerSetting::output_name, &PerSetting::datetime_type};
+                          &PerSetting::output_name, &PerSetting::datetime_type,    &PerSetting::layout};
     }
 
     // The catalogue index of a field.
@@ -116,6 +121,10 @@ struct SettingInfo {
     std::string_view label_name;
     int screen_x;
     int screen_y;
+    // The box stands this many pixels right of its label's corner, and its
+    // text field is this many digits wide.
+    int combo_offset = 100;
+    int combo_chars = 25;
 };
 
 namespace builtin {
@@ -136,9 +145,10 @@ inline constexpr std::array<std::string_view, 3> output_name{"写真一覧-%Y.%m
                                                              "実験結果-%Y.%m.%d"};
 inline constexpr std::array<std::string_view, 4> datetime_type{value::TIME_TAKEN, value::TIME_CREATED,
                                                                value::TIME_MODIFIED, value::TIME_GENERATED};
+inline constexpr std::array<std::string_view, 2> layout{value::LAYOUT_GRID, value::LAYOUT_LEDGER};
 } // namespace builtin
 
-inline constexpr std::size_t SETTING_COUNT = 14;
+inline constexpr std::size_t SETTING_COUNT = 15;
 
 // The catalogue's indices in the screen's order.
 std::array<std::size_t, SETTING_COUNT> screen_order();
@@ -178,6 +188,10 @@ inline constexpr std::array<SettingInfo, SETTING_COUNT> CATALOGUE{{
     // list.
     {"datetime_type", "datetime_type", "日時の種類:", "combobox_14", false, builtin::datetime_type, value::TIME_TAKEN,
      InputTest::none, "", "label_datetime", 320, 170},
+    // A short row of its own right of the small preview, above the reset
+    // button: a narrow box close to its label.
+    {"layout", "layout", "レイアウト:", "combobox_15", false, builtin::layout, value::LAYOUT_GRID, InputTest::none, "",
+     "label_layout", 455, 245, 62, 8},
 }};
 
 static_assert(Settings::members().size() == SETTING_COUNT, "a field of PerSetting per row of CATALOGUE");

@@ -43,12 +43,41 @@ template <typename Step> auto picture_step(const QString& source, long long inde
     }
 }
 
+// The ledger's rows from `y` down (page_rects).
+void ledger_rects(const PagesPlan& plan, const PlannedPage& planned, double line, double y, PageRects& rects)
+{
+    const double picture_width = double(plan.ledger_columns.picture) / docx::TWIPS_PER_MM;
+    const double notes_width = double(plan.ledger_columns.notes) / docx::TWIPS_PER_MM;
+    const double text_width = plan.page_width - plan.left - plan.right;
+    const double table_x = plan.left + (text_width - picture_width - notes_width) / 2;
+    const double set_height = plan.row_height_twips ? double(*plan.row_height_twips) / docx::TWIPS_PER_MM : 0.0;
+    for (const PlannedCell& cell : planned.cells) {
+        if (cell.opens_section) {
+            rects.sections.emplace_back(table_x, y, picture_width + notes_width, line);
+            y += line;
+        } else {
+            rects.sections.emplace_back();
+        }
+        const double width = emu_to_mm(cell.extent.cx);
+        const double height = emu_to_mm(cell.extent.cy);
+        const double row_height = std::max({set_height, height, double(cell.notes_lines.size()) * line});
+        rects.cells.emplace_back(table_x, y, picture_width, row_height);
+        rects.pictures.emplace_back(table_x + (picture_width - width) / 2, y + (row_height - height) / 2, width,
+                                    height);
+        rects.captions.emplace_back();
+        rects.notes_cells.emplace_back(table_x + picture_width, y, notes_width, row_height);
+        y += row_height;
+    }
+}
+
 } // namespace
 
 PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_list, const SettingValues& values,
-                     const Clock& clock, const PictureFactsReader& read_facts, const PictureFactsReadAhead& read_ahead)
+                     const Clock& clock, const PictureFactsReader& read_facts, const PictureFactsReadAhead& read_ahead,
+                     const LedgerOptions& ledger_options)
 {
     PagesPlan plan;
+    std::optional<LedgerPlan> ledger;
     try {
         const SheetSetUp set_up = plan_sheet_set_up(template_document, values);
         plan.font_name = set_up.font.name;
@@ -61,6 +90,13 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
         plan.right = mm(*set_up.section.right);
         plan.top = mm(*set_up.section.top);
         plan.bottom = mm(*set_up.section.bottom);
+        if (is_ledger(values)) {
+            ledger = plan_ledger(file_list.paths, plan.layout.lines, ledger_options);
+            if (ledger->reserved_lines > 0)
+                plan.layout = ledger_sheet_layout(set_up.section, values, plan.font_size, ledger->reserved_lines);
+            plan.ledger = true;
+            plan.ledger_columns = ledger_columns(plan.layout);
+        }
         plan.column_twips = column_twips(plan.layout);
     } catch (const docx::Error& error) {
         throw Failure(error.text());
@@ -75,15 +111,15 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
         const QString& source = file_list[i];
         const QDateTime the_time =
             picture_step(source, i, [&] { return picture_time(source, time_source(values.datetime_type), clock); });
-        if (i % layout.page_cells == 0) {
+        if (ledger ? ledger->page_starts_at(i) : i % layout.page_cells == 0) {
             PlannedPage page;
             page.has_heading = values.page_title != NOSPEC;
             if (page.has_heading)
-                page.heading = heading_text(values, i / layout.page_cells, the_time);
+                page.heading = heading_text(values, static_cast<long long>(plan.pages.size()), the_time);
             page.alignment = heading_alignment(values);
             plan.pages.push_back(std::move(page));
         }
-        if (i % layout.columns == 0)
+        if (!ledger && i % layout.columns == 0)
             row = picture_step(source, i, [&] { return row_layout(values, layout, file_list, i); });
         PlannedCell cell;
         cell.source = source;
@@ -94,7 +130,16 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
         cell.has_caption = values.image_title != NOSPEC;
         if (cell.has_caption)
             cell.caption = caption_text(values, source, i, the_time, layout);
-        cell.note = note_lines(file_list.note(i), layout);
+        if (ledger) {
+            cell.notes_lines =
+                ledger_notes_lines(cell.has_caption, cell.caption, file_list.note(i), layout, plan.font_size);
+            cell.has_caption = false;
+            cell.caption.clear();
+            const LedgerEntry& entry = ledger->entries[std::size_t(i)];
+            cell.opens_section = entry.opens_section;
+            cell.section = entry.section;
+        } else
+            cell.note = note_lines(file_list.note(i), layout);
         plan.pages.back().cells.push_back(std::move(cell));
     }
     plan.row_height_twips = row_height_twips(values, layout);
@@ -115,6 +160,10 @@ PageRects page_rects(const PagesPlan& plan, int page)
     if (planned.has_heading) {
         rects.heading = QRectF(plan.left, y, text_width, line);
         y += line;
+    }
+    if (plan.ledger) {
+        ledger_rects(plan, planned, line, y, rects);
+        return rects;
     }
     const double column_width = double(plan.column_twips) / docx::TWIPS_PER_MM;
     const long long columns = plan.layout.columns;
@@ -149,6 +198,30 @@ PageRects page_rects(const PagesPlan& plan, int page)
     }
     return rects;
 }
+
+namespace {
+
+// The ledger's notes cell with its lines from the top left, and the row of
+// the section the cell opens, with its name.
+template <typename ToPixels>
+void draw_ledger_texts(QPainter& painter, const PagesPlan& plan, const PlannedCell& cell, const QRectF& notes,
+                       const QRectF& section, const ToPixels& px)
+{
+    const double line = double(text_line_twips(plan.font_size)) / docx::TWIPS_PER_MM;
+    painter.setPen(QPen(QColor(160, 160, 160), 0));
+    painter.drawRect(px(notes));
+    if (cell.opens_section)
+        painter.drawRect(px(section));
+    painter.setPen(Qt::black);
+    for (qsizetype k = 0; k < cell.notes_lines.size(); ++k) {
+        const QRectF at(notes.x(), notes.y() + double(k) * line, notes.width(), line);
+        painter.drawText(px(at), int(Qt::AlignLeft | Qt::AlignVCenter), cell.notes_lines[k]);
+    }
+    if (cell.opens_section)
+        painter.drawText(px(section), int(Qt::AlignLeft | Qt::AlignVCenter), cell.section);
+}
+
+} // namespace
 
 QImage decode_thumbnail(const QString& path, QSize size)
 {
@@ -209,6 +282,8 @@ QImage render_page(const PagesPlan& plan, int page, double dpi, const ThumbnailS
             painter.drawText(px(rects.captions[k]), int(Qt::AlignHCenter | Qt::AlignTop), cell.caption);
         for (qsizetype n = 0; n < cell.note.size(); ++n)
             painter.drawText(px(rects.notes[k][std::size_t(n)]), int(Qt::AlignHCenter | Qt::AlignTop), cell.note[n]);
+        if (plan.ledger)
+            draw_ledger_texts(painter, plan, cell, rects.notes_cells[k], rects.sections[k], px);
     }
     return image;
 }

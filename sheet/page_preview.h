@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "pictures/picture_facts.h"
+#include "sheet/ledger_layout.h"
 #include "sheet/page_plan.h"
 #include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
@@ -29,6 +30,12 @@ struct PlannedCell {
     bool has_caption = false;
     QString caption;  // expanded and cut to char_limit
     QStringList note; // the note's lines under the caption (note_lines); empty without a note
+    // The ledger's: the lines of the notes cell (caption and note; the ledger
+    // has nothing under the picture, and `note` stays empty), and the section
+    // the photo opens.
+    QStringList notes_lines;
+    bool opens_section = false;
+    QString section;
 };
 
 struct PlannedPage {
@@ -49,7 +56,9 @@ struct PagesPlan {
     SheetLayout layout;
     long long column_twips = 0;
     std::optional<long long> row_height_twips;
-    QString font_name; // empty: the application's default font
+    bool ledger = false;          // the photo ledger: a photo and its notes a row
+    LedgerColumns ledger_columns; // its columns' widths (twips)
+    QString font_name;            // empty: the application's default font
     long long font_size = 0;
     std::vector<PlannedPage> pages;
 };
@@ -66,9 +75,10 @@ using PictureFactsReadAhead = std::function<void(const QStringList& file_list)>;
 // its copy. Throws Failure with the text a run would show: the template's and
 // the layout's failures, the empty list, and a picture's failure naming it
 // (picture_failure); what `read_ahead` throws (Cancelled).
+// The ledger plans its pages with `ledger` (plan_ledger).
 PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_list, const SettingValues& values,
                      const Clock& clock, const PictureFactsReader& read_facts = read_picture_facts,
-                     const PictureFactsReadAhead& read_ahead = nullptr);
+                     const PictureFactsReadAhead& read_ahead = nullptr, const LedgerOptions& ledger = {});
 
 // Where a page's parts lie, in mm from the page's top left corner.
 struct PageRects {
@@ -77,8 +87,13 @@ struct PageRects {
     std::vector<QRectF> pictures;
     std::vector<QRectF> captions; // empty rectangles for cells without caption
     // Per cell, the lines of its note, one line of the font each, below the
-    // caption's line (or the picture, without captions); none without a note.
+    // caption's line (or the picture, without captions); none without a note,
+    // and empty for the ledger.
     std::vector<std::vector<QRectF>> notes;
+    // The ledger's, one per cell: its notes cell, and the row of the section
+    // it opens (an empty rectangle where it opens none); empty for the grid.
+    std::vector<QRectF> notes_cells;
+    std::vector<QRectF> sections;
 };
 
 // The positions of page `page` (from 0) of `plan`, as the document lays them
@@ -86,7 +101,10 @@ struct PageRects {
 // page break's line opens every page after the first), cells without
 // margins, each row as tall as its content or its set height, whichever is
 // taller, the content centred vertically; the top margin is the body's edge
-// that the template's header leaves.
+// that the template's header leaves. The ledger's rows: a section's row one
+// line tall across the table, a photo's row as tall as its picture, its
+// notes' lines or its set height, whichever is tallest, the picture centred
+// in its cell, the notes from the top left of theirs.
 PageRects page_rects(const PagesPlan& plan, int page);
 
 class Cancellation;

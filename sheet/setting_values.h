@@ -60,6 +60,7 @@ inline constexpr QStringView MAX = setting_detail::utf16_view<settings::value::M
 inline constexpr QStringView TIME_TAKEN = setting_detail::utf16_view<settings::value::TIME_TAKEN>;
 inline constexpr QStringView TIME_CREATED = setting_detail::utf16_view<settings::value::TIME_CREATED>;
 inline constexpr QStringView TIME_MODIFIED = setting_detail::utf16_view<settings::value::TIME_MODIFIED>;
+inline constexpr QStringView LAYOUT_LEDGER = setting_detail::utf16_view<settings::value::LAYOUT_LEDGER>;
 } // namespace setting_value
 
 // The texts of `settings`' current values, as a run receives them.

@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "sheet/ledger_layout.h"
 
 std::optional<QByteArray> read_template(const QString& path)
 {
@@ -102,6 +103,7 @@ SheetSetUp plan_sheet_set_up(docx::Document& template_document, const SettingVal
     const SectionTwips before = section_twips(template_document);
     set_up.geometry = plan_page_geometry(before, values);
     set_up.section = section_after_set_up(before, set_up.geometry);
-    set_up.layout = plan_sheet_layout(set_up.section, values, set_up.font.size);
+    set_up.layout = is_ledger(values) ? ledger_sheet_layout(set_up.section, values, set_up.font.size, 0)
+                                      : plan_sheet_layout(set_up.section, values, set_up.font.size);
     return set_up;
 }

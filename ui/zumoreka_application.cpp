@@ -86,9 +86,8 @@ const QString FIRST_RUN_TEXT =
                    "基本操作は、画像ファイルをリストに追加して「docx生成」ボタンを押すだけです。"
                    "完成したdocxファイルはデスクトップに作成されます。");
 
-constexpr int COMBO_OFFSET = 100; // from a setting's label to its box
-constexpr int COMBO_CHARS = 25;
 constexpr int WIDE_LABEL_CHARS = 200;
+constexpr int TEXTS_Y = 230; // the help texts below the setting boxes
 constexpr int PREVIEW_LABEL_CHARS = 32;
 constexpr int LIST_CHARS = 92;
 constexpr int LIST_ROWS = 7;
@@ -207,6 +206,7 @@ void ZumorekaApplication::create_widgets()
 {
     create_setting_boxes();
     create_texts_and_list();
+    raise_rows_beside_texts();
     const Buttons buttons = create_buttons();
     wire(buttons);
     update_count();
@@ -222,7 +222,8 @@ void ZumorekaApplication::create_setting_boxes()
         const settings::SettingInfo& info = settings::CATALOGUE[index];
         const settings::Setting& setting = settings_[index];
         const std::string label_name(info.label_name);
-        fit_label(add_label(label_name.c_str(), from_utf8(info.label), info.screen_x, info.screen_y), COMBO_OFFSET - 1);
+        fit_label(add_label(label_name.c_str(), from_utf8(info.label), info.screen_x, info.screen_y),
+                  info.combo_offset - 1);
         auto* combo = new QComboBox(this);
         combo->setObjectName(QString::fromUtf8(info.combobox.data(), qsizetype(info.combobox.size())));
         // A read-only box still shows a stored value that is not one of its
@@ -247,10 +248,31 @@ void ZumorekaApplication::create_setting_boxes()
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.editable = true;
-        const QSize text_size(COMBO_CHARS * cw, combo->fontMetrics().height());
+        const QSize text_size(info.combo_chars * cw, combo->fontMetrics().height());
         combo->resize(combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text_size, combo).width(),
                       combo->sizeHint().height());
-        combo->move(info.screen_x + COMBO_OFFSET, info.screen_y);
+        combo->move(info.screen_x + info.combo_offset, info.screen_y);
+    }
+    // The ledger takes a photo a row: its rows are the photos of a page, and
+    // the columns do not count.
+    using settings::Settings;
+    combos_[Settings::index_of(&Settings::gyousuu)]->setToolTip(QStringLiteral("台帳では１ページに並べる写真の数です"));
+    combos_[Settings::index_of(&Settings::retsusuu)]->setToolTip(
+        QStringLiteral("台帳では１ページの列数は使われません"));
+}
+
+// A setting row below the two columns stands in the strip beside the small
+// preview, which the wide help texts and the preview's label reach over: it
+// lies above them, so that its box takes the clicks.
+void ZumorekaApplication::raise_rows_beside_texts()
+{
+    for (std::size_t index = 0; index < settings::SETTING_COUNT; ++index) {
+        const settings::SettingInfo& info = settings::CATALOGUE[index];
+        if (info.screen_y < TEXTS_Y)
+            continue;
+        const std::string label_name(info.label_name);
+        findChild<QLabel*>(QLatin1String(label_name.c_str()), Qt::FindDirectChildrenOnly)->raise();
+        combos_[index]->raise();
     }
 }
 
@@ -261,7 +283,7 @@ void ZumorekaApplication::create_texts_and_list()
     add_label("label_14",
               QStringLiteral("%F:ファイル名, %N:1から連番, %n:0から連番, %Y:西暦年, %m:月, %d:日, %H:時, "
                              "%M:分, %%:%"),
-              20, 230, WIDE_LABEL_CHARS);
+              20, TEXTS_Y, WIDE_LABEL_CHARS);
     add_label("label_15", QStringLiteral("docx生成の際には、ひな形としてtemplate.docxの設定が使用されます。"), 20, 245,
               WIDE_LABEL_CHARS);
     add_label("label_16", QStringLiteral("並べる画像ファイルのリスト: (ファイルドロップが可能です)"), 20, 280,

@@ -172,6 +172,7 @@ private:
     void create_widgets();
     void create_setting_boxes();
     void create_texts_and_list();
+    void raise_rows_beside_texts();
     Buttons create_buttons();
     void wire(const Buttons& buttons);
     // A label named `name` at (x, y), `chars` characters wide (0: as wide as its text).

@@ -121,7 +121,7 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
                                         "[--output-dir DIR] [--jobs N] IMAGE...")));
     for (const char* option :
          {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--volume-limit-mb N",
-          "--notes FILE.csv", "--notes-from-photos", "--write-notes FILE.csv", "--help"}) {
+          "--notes FILE.csv", "--notes-from-photos", "--write-notes FILE.csv", "--section-breaks", "--help"}) {
         const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
             << option;
@@ -142,6 +142,7 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
         QStringLiteral("  font_size          フォントサイズ(mm):"),
         QStringLiteral("  output_name        出力ファイル名:"),
         QStringLiteral("  datetime_type      日時の種類:"),
+        QStringLiteral("  layout             レイアウト:"),
     };
     const qsizetype at = lines.indexOf(QStringLiteral("NAME:"));
     ASSERT_GE(at, 0);
@@ -169,6 +170,7 @@ TEST_F(Cli, UsageErrors)
         {{"--set", "=3", camera("Canon_40D.jpg")}, "--set には NAME=VALUE の形で指定してください（「=3」）。"},
         {{camera("Canon_40D.jpg"), "--template"}, "--template には値が必要です。"},
         {{"--defaults=yes"}, "--defaults に値は付けられません。"},
+        {{"--section-breaks=1"}, "--section-breaks に値は付けられません。"},
         {{"--jobs", "0", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「0」）。"},
         {{"--jobs=two", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「two」）。"},
         {{"--jobs=257", camera("Canon_40D.jpg")}, "--jobs には 1 から 256 までの整数を指定してください（「257」）。"},
@@ -214,9 +216,10 @@ TEST(CliArguments, ReadIntoOneRequest)
          })},
         // Every option, its value in the next argument or after "=".
         {{"--defaults", "--set", "gyousuu=3", "--set=retsusuu=1", "--template", "t.docx", "--output-dir=out",
-          "--preview-dir", "pages", "--jobs", "4", "--volume-limit-mb=2", "a.jpg", "b"},
+          "--preview-dir", "pages", "--jobs", "4", "--volume-limit-mb=2", "--section-breaks", "a.jpg", "b"},
          parsed([](Options& o) {
              o.defaults = true;
+             o.section_breaks = true;
              o.sets = {{"gyousuu", "3"}, {"retsusuu", "1"}};
              o.template_path = "t.docx";
              o.output_dir = "out";
@@ -499,6 +502,54 @@ TEST_F(Cli, ADocumentBeyondTheVolumeLimitPrintsEveryVolume)
         EXPECT_EQ(main.select_nodes("//pic:pic").size(), 1U);
         EXPECT_EQ(std::string(main.select_node("/w:document/w:body/w:p[1]").node().child("w:r").child_value("w:t")),
                   "写真一覧(" + std::to_string(k + 1) + ")");
+    }
+}
+
+// --set layout= picks the layout through the settings' own names: "一覧" is
+// the grid of every run before, to the byte; "台帳" the ledger, its sections
+// on pages of their own with --section-breaks.
+TEST_F(Cli, TheLayoutSettingPicksTheGridOrTheLedger)
+{
+    const QStringList photos{camera("Canon_40D.jpg"), camera("nikon-e950.jpg"),
+                             QStringLiteral(TESTDATA_DIR "/photos/orientation/Landscape_0.jpg")};
+    const auto main_part = [&](const QStringList& options) -> std::optional<QByteArray> {
+        const Result result = run(QStringList{QStringLiteral("--defaults")} + options + output_args() + photos);
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        const QString path = result.out.trimmed();
+        if (result.status != 0)
+            return std::nullopt;
+        QByteArray main = find_entry(read_zip(path), QStringLiteral("word/document.xml"))->content;
+        EXPECT_TRUE(QFile::remove(path));
+        return main;
+    };
+    const std::optional<QByteArray> before = main_part({});
+    const std::optional<QByteArray> grid = main_part({QStringLiteral("--set"), QStringLiteral("layout=一覧")});
+    ASSERT_TRUE(before && grid);
+    EXPECT_TRUE(*grid == *before);
+    EXPECT_EQ(before->count("<w:gridSpan"), 0);
+
+    const struct {
+        QStringList options;
+        int tables; // one a page
+    } ledgers[] = {
+        {{QStringLiteral("--set=layout=台帳")}, 2},
+        {{QStringLiteral("--set=layout=台帳"), QStringLiteral("--section-breaks")}, 2},
+        {{QStringLiteral("--set=layout=台帳"), QStringLiteral("--set=gyousuu=3")}, 1},
+        {{QStringLiteral("--set=layout=台帳"), QStringLiteral("--set=gyousuu=3"), QStringLiteral("--section-breaks")},
+         2},
+    };
+    for (const auto& ledger : ledgers) {
+        SCOPED_TRACE(ledger.options.join(u' ').toStdString());
+        const std::optional<QByteArray> main = main_part(ledger.options);
+        ASSERT_TRUE(main);
+        const pugi::xml_document xml = parse_xml(*main);
+        EXPECT_EQ(xml.select_nodes("//w:tbl").size(), std::size_t(ledger.tables));
+        EXPECT_EQ(xml.select_nodes("//w:tbl/w:tblGrid[count(w:gridCol) = 2]").size(), std::size_t(ledger.tables));
+        // The two folders open a section each: "camera", then "orientation".
+        const pugi::xpath_node_set sections = xml.select_nodes("//w:tc[w:tcPr/w:gridSpan/@w:val = '2']");
+        ASSERT_EQ(sections.size(), 2u);
+        EXPECT_STREQ(sections[0].node().select_node(".//w:t").node().text().get(), "camera");
+        EXPECT_STREQ(sections[1].node().select_node(".//w:t").node().text().get(), "orientation");
     }
 }
 

@@ -36,7 +36,7 @@ std::string error_box(const QString& title, const QString& text)
     return box("error", title, text);
 }
 
-// The window, as the commands see it: fourteen combo texts, the image list
+// The window, as the commands see it: a combo text per setting, the image list
 // and the boxes shown, in order.
 class FakeView final : public SettingsForm, public GenerationUi {
 public:
@@ -210,7 +210,7 @@ TEST(CommandOK, ShowsTidiedTextsButGeneratesAndSavesTheTypedOnes)
     EXPECT_EQ(rig.view.combos[RETSUSUU], QStringLiteral("3"));
     EXPECT_EQ(rig.view.combos[FONT_NAME], QStringLiteral("メイリオ"));
     EXPECT_EQ(rig.view.combos[OUTPUT_NAME], NOSPEC_TEXT);
-    EXPECT_EQ(rig.view.set_order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(rig.view.set_order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 
     EXPECT_EQ(rig.generation.values.image_width, QStringLiteral(" max "));
     EXPECT_EQ(rig.generation.values.page_title, QString());
@@ -395,7 +395,8 @@ TEST(CommandResetSettings, RestoresSavesAndShowsTheDefaults)
 
     EXPECT_EQ(rig.settings, settings::builtin_settings());
     EXPECT_EQ(rig.stored(), settings::builtin_settings());
-    EXPECT_EQ(rig.view.set_order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12}));
+    // The screen's order: the layout's box, right of the small preview, comes last.
+    EXPECT_EQ(rig.view.set_order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12, 14}));
     for (std::size_t i = 0; i < SETTING_COUNT; ++i)
         EXPECT_EQ(rig.view.combos[i], QString::fromUtf8(settings::CATALOGUE[i].builtin_default.data(),
                                                         settings::CATALOGUE[i].builtin_default.size()));

@@ -28,7 +28,8 @@ TEST(DamagedTemplate, IsATemplateThatCannotBeOpened)
                                none,
                                none,
                                QStringLiteral("out"),
-                               QStringLiteral("撮影日時")};
+                               QStringLiteral("撮影日時"),
+                               QStringLiteral("一覧")};
     const QStringList files{QStringLiteral(TESTDATA_DIR "/photos/camera/Canon_40D.jpg")};
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "sound");

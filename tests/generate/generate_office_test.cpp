@@ -49,10 +49,23 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
         const char* muki;
         QStringList files;
         int pages;
+        const char* layout = "一覧";
+        QStringList notes = {};
     } cases[] = {
         {"grid", "2", "2", "縦向き", five, 2},
         {"single", "1", "1", "縦向き", five.mid(0, 3), 3},
         {"landscape", "1", "3", "横向き", five, 2},
+        // Three photos a page, the "orientation" folder's one opening a
+        // section between the "camera" ones: 1, 2 and a section row, 3 and
+        // another, then 4 and 5 on page 2.
+        {"ledger",
+         "3",
+         "0",
+         "縦向き",
+         five,
+         2,
+         "台帳",
+         {QStringLiteral("工種 基礎工\n測点 No.3"), QString(), QStringLiteral("配筋検査 立会 監督員")}},
     };
 
     QTemporaryDir out;
@@ -71,13 +84,15 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
                              nospec,
                              nospec,
                              QString::fromUtf8(c.name),
-                             QStringLiteral("撮影日時")};
+                             QStringLiteral("撮影日時"),
+                             QString::fromUtf8(c.layout)};
         GenerationPlaces places;
         places.template_path = QStringLiteral(BINARY_DIR "/template.docx");
         places.output_dir = out.path();
         test_support::RecordingUi ui;
         QString current_filename;
-        ASSERT_TRUE(generate_docx(c.files, values, places, ui, current_filename)) << ui.box_report();
+        ASSERT_TRUE(generate_docx(PhotoList(c.files, c.notes), values, places, ui, current_filename))
+            << ui.box_report();
         documents << ui.saved_path();
     }
 
@@ -98,4 +113,21 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
         ASSERT_TRUE(QFile::exists(pdf)) << log.toStdString();
         EXPECT_EQ(pdf_pages(pdfinfo, pdf), c.pages);
     }
+
+    // The ledger's notes, sections and captions are text that can be read back.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QProcess text;
+    text.start(pdftotext, {out.filePath(QStringLiteral("ledger.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString ledger = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* line : {"工種 基礎工", "測点 No.3", "配筋検査 立会 監督員", "(1) Canon_40D.jpg",
+                             "(3) Portrait_6.jpg", "camera", "orientation", "写真一覧(2)"})
+        EXPECT_TRUE(ledger.contains(QString::fromUtf8(line))) << line << "\n" << ledger.toStdString();
+    // Page 2 begins with the fourth photo's section, "camera" again.
+    const QStringList pages = ledger.split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("(4) kodak-dc210.jpg")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("(4) kodak-dc210.jpg")));
 }

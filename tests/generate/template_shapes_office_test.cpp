@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -196,13 +197,33 @@ struct Layout {
     const char* muki;
     bool heading;
     const char* font_size;
+    bool ledger = false; // the photo ledger, its notes filled to more lines than a row holds
+    bool section_breaks = false;
 };
 
 constexpr Layout LAYOUTS[] = {
-    {"2x2", "2", "2", "縦向き", true, nullptr},           {"1x1", "1", "1", "縦向き", true, nullptr},
-    {"3x2_landscape", "3", "2", "横向き", true, nullptr}, {"4x3_no_heading", "4", "3", "縦向き", false, nullptr},
+    {"2x2", "2", "2", "縦向き", true, nullptr},
+    {"1x1", "1", "1", "縦向き", true, nullptr},
+    {"3x2_landscape", "3", "2", "横向き", true, nullptr},
+    {"4x3_no_heading", "4", "3", "縦向き", false, nullptr},
     {"2x2_font5", "2", "2", "縦向き", true, "5"},
+    {"ledger3", "3", "0", "縦向き", true, nullptr, true},
+    {"ledger4_breaks_font5", "4", "2", "縦向き", false, "5", true, true},
 };
+
+// Notes of every length for the ledger: none, one line, many lines, lines
+// longer than the notes column.
+QStringList notes_for(qsizetype count)
+{
+    QStringList notes;
+    for (qsizetype k = 0; k < count; ++k) {
+        QString note;
+        for (qsizetype line = 0; line < (k * 7) % 40; ++line)
+            note += QStringLiteral("測点 No.%1 配筋状況を確認した。かぶり厚さは所定の値を満たしている。\n").arg(line);
+        notes << note;
+    }
+    return notes;
+}
 
 int pdf_pages(const QString& pdfinfo, const QString& pdf)
 {
@@ -250,7 +271,8 @@ QString squeezed(QString text)
 
 // Every shape with every layout, written from `photos` and converted by
 // LibreOffice: each document has as many pages as its plan, and with notes,
-// its text holds every line of every note.
+// its text holds every line of every note. The ledger's layouts without
+// notes take notes of their own (notes_for), cut to their rows.
 void expect_one_page_per_planned_page(const PhotoList& photos, const QString& suffix)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -291,6 +313,11 @@ void expect_one_page_per_planned_page(const PhotoList& photos, const QString& su
                 values.page_title = NOSPEC.toString();
             if (layout.font_size)
                 values.font_size = QString::fromUtf8(layout.font_size);
+            RunControl control;
+            if (layout.ledger) {
+                values.layout = QStringLiteral("台帳");
+                control.ledger.section_breaks = layout.section_breaks;
+            }
             const QString name = QString::fromLatin1(shape.name) + u'-' + QString::fromLatin1(layout.name) + suffix;
             values.output_name = name;
             GenerationPlaces places;
@@ -298,8 +325,17 @@ void expect_one_page_per_planned_page(const PhotoList& photos, const QString& su
             places.output_dir = out.path();
             test_support::RecordingUi ui;
             QString current;
-            ASSERT_TRUE(generate_docx(photos, values, places, ui, current)) << ui.box_report();
+            // Without notes of the run's own, the ledger's notes run longer than its rows.
+            const PhotoList used =
+                layout.ledger && !photos.has_notes() ? PhotoList(files, notes_for(files.size())) : photos;
+            ASSERT_TRUE(generate_docx(used, values, places, ui, current, Clock::system(), control)) << ui.box_report();
             documents << ui.saved_path();
+            if (layout.ledger) {
+                const LedgerPlan plan = plan_ledger(files, values.gyousuu.toLongLong(), control.ledger);
+                made.push_back({name, int(std::count_if(plan.entries.begin(), plan.entries.end(),
+                                                        [](const LedgerEntry& e) { return e.page_start; }))});
+                continue;
+            }
             const long long cells = values.gyousuu.toLongLong() * values.retsusuu.toLongLong();
             made.push_back({name, int((files.size() + cells - 1) / cells)});
         }

@@ -46,6 +46,7 @@ TEST(Catalogue, NamesLabelsAndInputKindsInCatalogueOrder)
         {"font_size", "font_size", "フォントサイズ(mm):", "combobox_12", true},
         {"output_name", "output_name", "出力ファイル名:", "combobox_13", true},
         {"datetime_type", "datetime_type", "日時の種類:", "combobox_14", false},
+        {"layout", "layout", "レイアウト:", "combobox_15", false},
     };
     ASSERT_EQ(std::size(rows), SETTING_COUNT);
     for (std::size_t i = 0; i < SETTING_COUNT; ++i) {
@@ -119,6 +120,7 @@ TEST(Catalogue, ResetGivesTheBuiltInListsAndDefaults)
         {{nospec, "4", "5", "6", "7"}, nospec},
         {list_of({"写真一覧-%Y.%m.%d", "私のアルバム-%Y.%m.%d", "実験結果-%Y.%m.%d"}), "写真一覧-%Y.%m.%d"},
         {list_of({"撮影日時", "画像作成日時", "画像更新日時", "docx生成日時"}), "撮影日時"},
+        {list_of({"一覧", "台帳"}), "一覧"},
     };
     ASSERT_EQ(std::size(expected), SETTING_COUNT);
 
@@ -145,6 +147,7 @@ TEST(Catalogue, IndexReachesTheNamedSetting)
     EXPECT_EQ(s.font_size.value, "font_size");
     EXPECT_EQ(s.output_name.value, "output_name");
     EXPECT_EQ(s.datetime_type.value, "datetime_type");
+    EXPECT_EQ(s.layout.value, "layout");
 }
 
 TEST(Catalogue, ListsAreIndependentEvenWhereBuiltInsAreEqual)

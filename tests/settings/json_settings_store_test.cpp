@@ -82,7 +82,21 @@ TEST(JsonSettingsStore, FileIsAnObjectOfStringsNamedLikeTheRegistryValues)
     EXPECT_EQ(json.at("gyousuu_count"), "5");
     EXPECT_EQ(json.at("page_title_align_list_1"), "中央揃え");
     EXPECT_EQ(json.at("font_name_1"), "ＭＳ ゴシック");
-    EXPECT_EQ(json.size(), 14u * 2 + 3 + 4 + 4 + 4 + 3 + 7 + 7 + 5 + 5 + 5 + 7 + 5 + 3 + 4 + 1);
+    EXPECT_EQ(json.at("layout_value"), "一覧");
+    EXPECT_EQ(json.size(), 15u * 2 + 3 + 4 + 4 + 4 + 3 + 7 + 7 + 5 + 5 + 5 + 7 + 5 + 3 + 4 + 2 + 1);
+}
+
+TEST(JsonSettingsStore, AFileWrittenBeforeTheLayoutSettingLoadsTheGrid)
+{
+    ScratchStore scratch;
+    put_file(file_of(scratch), R"({"gyousuu_value": "3", "gyousuu_count": "1", "gyousuu_0": "3",
+                                  "datetime_type_value": "画像更新日時"})");
+    const auto startup = settings::startup_settings(scratch.store());
+    EXPECT_FALSE(startup.first_run);
+    EXPECT_EQ(startup.settings.gyousuu.value, "3");
+    EXPECT_EQ(startup.settings.datetime_type.value, "撮影日時") << "a value without its count falls back";
+    EXPECT_EQ(startup.settings.layout, settings::builtin_settings().layout);
+    EXPECT_EQ(startup.settings.layout.value, "一覧");
 }
 
 TEST(JsonSettingsStore, DefaultFileFollowsXdgConfigHome)

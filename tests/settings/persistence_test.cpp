@@ -72,10 +72,44 @@ struct LoadCase {
 
 const std::string SATSUEI = "\xE6\x92\xAE\xE5\xBD\xB1"; // 撮影, spelt out
 
+// The texts a full save wrote before the layout setting came: every other
+// setting, its rows of three set to 3.
+Values key_before_the_layout()
+{
+    Settings older = settings::builtin_settings();
+    older.gyousuu.value = "3";
+    Values texts;
+    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
+        if (settings::CATALOGUE[i].base_name == "layout")
+            continue;
+        const std::string base(settings::CATALOGUE[i].registry_name);
+        texts.emplace_back(base + "_value", older[i].value);
+        texts.emplace_back(base + "_count", std::to_string(older[i].list.size()));
+        for (std::size_t k = 0; k < older[i].list.size(); ++k)
+            texts.emplace_back(base + "_" + std::to_string(k), older[i].list[k]);
+    }
+    return texts;
+}
+
 std::vector<LoadCase> load_cases()
 {
     return {
         {"no key", false, {}, {}, {}, [](Settings&) {}},
+        {"a key saved before the layout setting loads the grid",
+         true,
+         key_before_the_layout(),
+         {},
+         {},
+         [](Settings& s) {
+             s.gyousuu.value = "3";
+             EXPECT_EQ(s.layout.value, "一覧");
+         }},
+        {"the ledger read back",
+         true,
+         {{"layout_count", "2"}, {"layout_0", "一覧"}, {"layout_1", "台帳"}, {"layout_value", "台帳"}},
+         {},
+         {},
+         [](Settings& s) { s.layout.value = "台帳"; }},
         {"empty key", true, {}, {}, {}, [](Settings&) {}},
         {"value without count", true, {{"gyousuu_value", "3"}}, {}, {}, [](Settings&) {}},
         {"count 0 empties the list and reads the value",
@@ -247,7 +281,8 @@ TEST(SettingsPersistence, SaveAfterResetStoresExactlyTheBuiltInLists)
     ASSERT_TRUE(settings::save_settings(scratch.store(), s));
     EXPECT_EQ(s, settings::builtin_settings()) << "nothing appended";
 
-    const char* counts[] = {"3", "4", "4", "4", "3", "7", "7", "5", "5", "5", "7", "5", "3", "4"};
+    const char* counts[] = {"3", "4", "4", "4", "3", "7", "7", "5", "5", "5", "7", "5", "3", "4", "2"};
+    ASSERT_EQ(std::size(counts), settings::SETTING_COUNT);
     for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
         const std::string base(settings::CATALOGUE[i].registry_name);
         SCOPED_TRACE(base);

@@ -471,6 +471,108 @@ TEST(PagePreview, PicturesLieWhereThePlanSays)
     EXPECT_NEAR(rects.pictures[2].x(), rects.pictures[0].x(), 0.01);
 }
 
+// The ledger's plan and drawing against the document the run writes: the
+// pages, the section rows, the pictures, the notes' lines, the columns and
+// the rows' heights.
+TEST(PagePlan, TheLedgerAgreesWithTheWrittenDocument)
+{
+    const QString other = QStringLiteral(TESTDATA_DIR "/photos/orientation/Portrait_0.jpg");
+    const PhotoList photos({camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), other, camera("DSCN0010.jpg")},
+                           {QStringLiteral("工種: 基礎工\n測点 No.3\n配筋状況"), QString(),
+                            QStringLiteral("長い行は注記の列の幅で切られて、その印が付きます。長い行は切られます。"),
+                            QStringLiteral("立会: 監督員\n\n")});
+    const struct {
+        const char* name;
+        QString gyousuu, cell_height, image_title;
+        bool breaks;
+    } cases[] = {
+        {"three a page", QStringLiteral("3"), QStringLiteral("max"), QStringLiteral("(%N) %F"), false},
+        {"a section a page", QStringLiteral("3"), QStringLiteral("max"), QStringLiteral("(%N) %F"), true},
+        {"rows as tall as their content, no caption", QStringLiteral("2"), NOSPEC_TEXT, NOSPEC_TEXT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingValues values = builtin_values();
+        values.layout = QStringLiteral("台帳");
+        values.gyousuu = c.gyousuu;
+        values.cell_height = c.cell_height;
+        values.image_title = c.image_title;
+        RunControl control;
+        control.ledger.section_breaks = c.breaks;
+
+        QTemporaryDir out;
+        GenerationPlaces places;
+        places.template_path = TEMPLATE;
+        places.output_dir = out.path();
+        RecordingUi ui;
+        QString current;
+        ASSERT_TRUE(generate_docx(photos, values, places, ui, current, Clock::system(), control));
+        const auto [status, output] = validate_docx(ui.saved_path());
+        EXPECT_EQ(status, 0) << output.toStdString();
+        const pugi::xml_document main =
+            parse_xml(find_entry(read_zip(ui.saved_path()), QStringLiteral("word/document.xml"))->content);
+        PictureFactsCache facts;
+        const std::optional<PagesPlan> plan =
+            plan_run_pages(photos, values, places, ui, Clock::system(), facts, control);
+        ASSERT_TRUE(plan);
+        ASSERT_TRUE(plan->ledger);
+
+        const pugi::xpath_node_set tables = main.select_nodes("/w:document/w:body/w:tbl");
+        ASSERT_EQ(tables.size(), plan->pages.size());
+        for (std::size_t p = 0; p < plan->pages.size(); ++p) {
+            SCOPED_TRACE(p);
+            const pugi::xml_node table = tables[p].node();
+            const pugi::xpath_node_set columns = table.select_nodes("w:tblGrid/w:gridCol");
+            ASSERT_EQ(columns.size(), 2u);
+            EXPECT_EQ(columns[0].node().attribute("w:w").as_llong(), plan->ledger_columns.picture);
+            EXPECT_EQ(columns[1].node().attribute("w:w").as_llong(), plan->ledger_columns.notes);
+            const PageRects rects = page_rects(*plan, int(p));
+            const pugi::xpath_node_set rows = table.select_nodes("w:tr");
+            std::size_t r = 0;
+            for (std::size_t k = 0; k < plan->pages[p].cells.size(); ++k) {
+                SCOPED_TRACE(k);
+                const PlannedCell& cell = plan->pages[p].cells[k];
+                ASSERT_LT(r, rows.size());
+                if (cell.opens_section) {
+                    const pugi::xml_node section = rows[r++].node();
+                    EXPECT_STREQ(section.select_node("w:tc/w:tcPr/w:gridSpan/@w:val").attribute().value(), "2");
+                    EXPECT_EQ(QString::fromUtf8(section.select_node(".//w:t").node().text().get()), cell.section);
+                    EXPECT_FALSE(section.child("w:trPr")) << "one line, as tall as its text";
+                    EXPECT_NEAR(rects.sections[k].height(), 170 / docx::TWIPS_PER_MM, 1e-9);
+                } else {
+                    EXPECT_TRUE(rects.sections[k].isEmpty());
+                }
+                ASSERT_LT(r, rows.size());
+                const pugi::xml_node row = rows[r++].node();
+                const pugi::xml_node extent = row.select_node("w:tc[1]//wp:inline/wp:extent").node();
+                EXPECT_EQ(cell.extent.cx, extent.attribute("cx").as_llong());
+                EXPECT_EQ(cell.extent.cy, extent.attribute("cy").as_llong());
+                // The notes: one paragraph, its lines between w:br.
+                const pugi::xpath_node_set paragraphs = row.select_nodes("w:tc[2]/w:p");
+                ASSERT_EQ(paragraphs.size(), 1u);
+                QStringList lines{QString()};
+                for (const pugi::xml_node part : paragraphs[0].node().child("w:r").children()) {
+                    if (std::string(part.name()) == "w:br")
+                        lines << QString();
+                    else if (std::string(part.name()) == "w:t")
+                        lines.back() += QString::fromUtf8(part.text().get());
+                }
+                EXPECT_EQ(cell.notes_lines.isEmpty() ? QStringList{QString()} : cell.notes_lines, lines);
+                const pugi::xml_node height = row.select_node("w:trPr/w:trHeight").node();
+                EXPECT_EQ(bool(height), bool(plan->row_height_twips));
+                if (plan->row_height_twips) {
+                    EXPECT_EQ(height.attribute("w:val").as_llong(), *plan->row_height_twips);
+                    EXPECT_NEAR(rects.cells[k].height(), *plan->row_height_twips / docx::TWIPS_PER_MM, 1e-9);
+                }
+                EXPECT_NEAR(rects.notes_cells[k].width(), plan->ledger_columns.notes / docx::TWIPS_PER_MM, 1e-9);
+                EXPECT_EQ(rects.notes_cells[k].top(), rects.cells[k].top());
+                EXPECT_EQ(rects.notes_cells[k].left(), rects.cells[k].right());
+            }
+            EXPECT_EQ(r, rows.size());
+        }
+    }
+}
+
 // A note's lines lie under the caption's line (or under the picture, without
 // captions), one line of the font each, inside the row, and are drawn there.
 TEST(PagePreview, NotesLieUnderTheirCaptionsAndAreDrawn)

@@ -104,7 +104,8 @@ TEST(PreviewInLibreOffice, PicturesAndCaptionsLieWhereThePreviewDrawsThem)
                              NOSPEC_TEXT,
                              NOSPEC_TEXT,
                              QString::fromUtf8(c.name).replace(u' ', u'_'),
-                             QStringLiteral("docx生成日時")};
+                             QStringLiteral("docx生成日時"),
+                             QStringLiteral("一覧")};
         const PhotoList photos(files, c.notes);
         GenerationPlaces places;
         places.template_path = QStringLiteral(BINARY_DIR "/template.docx");

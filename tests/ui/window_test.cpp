@@ -217,6 +217,9 @@ TEST_F(WindowTest, ControlsStandAtTheirPlacesWithTheirTexts)
         {"group1", "QFrame", 20, 300, nullptr},
         {"listbox_01", "QListView", 20, 300, nullptr},
         {"vscrollbar", "QScrollBar", -1, 300, nullptr},
+        // The layout's row beside the small preview lies above the texts that reach over it.
+        {"label_layout", "QLabel", 455, 245, "レイアウト:"},
+        {"combobox_15", "QComboBox", 517, 245, "一覧"},
         {"button_01", "QPushButton", 20, 420, "リストに追加..."},
         {"button_02", "QPushButton", 140, 420, "↑"},
         {"button_down", "QPushButton", 200, 420, "↓"},
@@ -302,13 +305,33 @@ TEST_F(WindowTest, BoxesAreTwentyFiveCharactersWideAndTheListNinetyTwo)
     for (const settings::SettingInfo& info : settings::CATALOGUE) {
         const std::string name(info.combobox);
         auto* combo = window.find<QComboBox>(name.c_str());
-        EXPECT_GE(combo->lineEdit()->width(), 25 * digit - 8) << name;
+        // The layout's narrow box (eight digits) beside the small preview.
+        EXPECT_EQ(info.combo_chars, name == "combobox_15" ? 8 : 25) << name;
+        EXPECT_GE(combo->lineEdit()->width(), info.combo_chars * digit - 8) << name;
         EXPECT_LE(combo->x() + combo->width(), combo->x() < 320 ? 320 : 620) << name;
     }
+    // The layout's box ends above the reset button and right of the small preview.
+    const QRect layout_box = window.find("combobox_15")->geometry();
+    EXPECT_FALSE(layout_box.intersects(window.find("button_06")->geometry()));
+    EXPECT_GE(window.find("label_layout")->x(), 400 + ZumorekaApplication::PREVIEW_SIZE);
+    EXPECT_GE(layout_box.width(),
+              QFontMetrics(window.find("combobox_15")->font()).horizontalAdvance(QStringLiteral("台帳")));
     auto* list = window.find<QListView>("listbox_01");
     EXPECT_EQ(list->viewport()->width(), 92 * digit);
     EXPECT_LE(window.find("group1")->geometry().right(), 620);
     EXPECT_LT(window.find("group1")->geometry().bottom(), 420);
+}
+
+TEST_F(WindowTest, TheLayoutBoxTakesItsClicksAndTheGridBoxesSayWhatTheLedgerMakesOfThem)
+{
+    Window window(store);
+    auto* layout = window.find<QComboBox>("combobox_15");
+    // Nothing lies over the box, though the help texts and the preview's label reach into its strip.
+    QWidget* hit = window.app.childAt(layout->geometry().center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == layout || layout->isAncestorOf(hit)) << hit->objectName().toStdString();
+    EXPECT_EQ(window.find("combobox_02")->toolTip(), QStringLiteral("台帳では１ページに並べる写真の数です"));
+    EXPECT_EQ(window.find("combobox_03")->toolTip(), QStringLiteral("台帳では１ページの列数は使われません"));
 }
 
 TEST_F(WindowTest, EverySettingLabelShowsWholeLeftOfItsBox)
@@ -322,7 +345,7 @@ TEST_F(WindowTest, EverySettingLabelShowsWholeLeftOfItsBox)
         // The label that stands at the box's height, left of it.
         QLabel* label = nullptr;
         for (QLabel* candidate : window.app.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (candidate->y() == combo->y() && candidate->x() == combo->x() - 100)
+            if (candidate->y() == combo->y() && candidate->x() == combo->x() - info.combo_offset)
                 label = candidate;
         }
         ASSERT_NE(label, nullptr);
@@ -341,9 +364,9 @@ TEST_F(WindowTest, KeyboardFocusFollowsTheTableAndSkipsLabels)
     Window window(store);
     const QStringList expected = {"combobox_01", "combobox_02", "combobox_03", "combobox_04", "combobox_05",
                                   "combobox_06", "combobox_07", "combobox_08", "combobox_09", "combobox_10",
-                                  "combobox_11", "combobox_12", "combobox_14", "combobox_13", "listbox_01",
-                                  "button_01",   "button_02",   "button_down", "button_03",   "button_04",
-                                  "button_05",   "button_06"};
+                                  "combobox_11", "combobox_12", "combobox_14", "combobox_13", "combobox_15",
+                                  "listbox_01",  "button_01",   "button_02",   "button_down", "button_03",
+                                  "button_04",   "button_05",   "button_06"};
     QStringList chain;
     QWidget* first = window.find("combobox_01");
     QWidget* widget = first;
