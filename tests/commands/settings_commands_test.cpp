@@ -244,9 +244,10 @@ TEST(CommandOK, HandsEverySettingAndTheListToGeneration)
     rig.commands.commandOK();
 
     const SettingValues& v = rig.generation.values;
-    const QString received[] = {v.muki,      v.gyousuu,     v.retsusuu,    v.page_title,   v.page_title_align,
-                                v.page_size, v.image_title, v.image_width, v.image_height, v.cell_height,
-                                v.font_name, v.font_size,   v.output_name, v.datetime_type};
+    const std::array received{v.muki,      v.gyousuu,     v.retsusuu,    v.page_title,   v.page_title_align,
+                              v.page_size, v.image_title, v.image_width, v.image_height, v.cell_height,
+                              v.font_name, v.font_size,   v.output_name, v.datetime_type, v.layout};
+    static_assert(std::tuple_size_v<decltype(received)> == SETTING_COUNT, "every setting is named here");
     for (std::size_t i = 0; i < SETTING_COUNT; ++i)
         EXPECT_EQ(received[i], QString::number(i + 1)) << settings::CATALOGUE[i].base_name;
     EXPECT_EQ(rig.generation.files.paths, rig.view.files.paths);
