@@ -94,10 +94,13 @@ TEST_F(PictureFactsTest, AreThoseOfTheCopyThePackageTakes)
         EXPECT_EQ(copy.format, c.format);
         EXPECT_EQ(copy.bytes, QFileInfo(copy.path).size());
         EXPECT_LE(copy.bytes, copy_size_limit);
-        // The copy itself, as another reader sees it.
-        QImageReader reader(copy.path);
-        reader.setDecideFormatFromContent(true);
-        EXPECT_EQ(reader.size(), c.copy);
+        // The copy itself, as another reader sees it; the reader is gone
+        // before the copy is removed (Windows keeps an open file).
+        {
+            QImageReader reader(copy.path);
+            reader.setDecideFormatFromContent(true);
+            EXPECT_EQ(reader.size(), c.copy);
+        }
         EXPECT_EQ(QSize(int(copy.facts.width), int(copy.facts.height)), c.copy);
         EXPECT_EQ(copy.facts.resolution.has_value(), c.dpi.has_value());
         if (c.dpi && copy.facts.resolution) {
