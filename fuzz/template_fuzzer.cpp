@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SilentUi ui;
     QString current;
     try {
-        generate_docx({picture()}, builtin_values(), places, ui, current);
+        generate_docx(QStringList{picture()}, builtin_values(), places, ui, current);
     } catch (const Failure&) {
     }
     QFile::remove(fuzz_folder().filePath(QStringLiteral("fuzz.docx")));

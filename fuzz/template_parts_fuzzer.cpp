@@ -112,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SilentUi ui;
     QString current;
     try {
-        generate_docx({picture()}, values, places, ui, current, Clock::system(), control);
+        // With a note, so that the lines under the caption are written too.
+        const PhotoList photos(QStringList{picture()}, QStringList{QStringLiteral("メモの一行目\n二行目")});
+        generate_docx(photos, values, places, ui, current, Clock::system(), control);
     } catch (const Failure&) {
     }
     QFile::remove(fuzz_folder().filePath(QStringLiteral("parts.docx")));
