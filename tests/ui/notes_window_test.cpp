@@ -392,7 +392,8 @@ TEST_F(NotesTest, AListFileKeepsTheListWithItsNotesAndOpeningAsksBeforeNotesAreL
     save_list_file(path("other.zmlist"), {{PHOTO_B, "別のリスト"}});
     Dialogs::set_next_file_names({path("other.zmlist")});
     window.action("リストを開く…")->trigger();
-    EXPECT_EQ(window.entries().entries(), (std::vector<NoteEntry>{{PHOTO_B, "別のリスト"}}));
+    // A list's paths are shown in the system's form, as the file dialogs give them.
+    EXPECT_EQ(window.entries().entries(), (std::vector<NoteEntry>{{QDir::toNativeSeparators(PHOTO_B), "別のリスト"}}));
     EXPECT_EQ(window.app.list_file(), path("other.zmlist"));
 
     Dialogs::take_file_requests();
@@ -529,7 +530,9 @@ TEST_F(NotesTest, ACopyLeftByASessionThatDidNotCloseIsOfferedBack)
         EXPECT_TRUE(boxes[0].over_visible_window);
         // The copy's list first, then the photos the program was started with.
         EXPECT_EQ(window.entries().entries(),
-                  (std::vector<NoteEntry>{{PHOTO_A, ""}, {PHOTO_B, "前回のメモ"}, {PHOTO_A, ""}}));
+                  (std::vector<NoteEntry>{{QDir::toNativeSeparators(PHOTO_A), ""},
+                                          {QDir::toNativeSeparators(PHOTO_B), "前回のメモ"},
+                                          {PHOTO_A, ""}}));
         EXPECT_EQ(window.app.list_file(), path("site.zmlist"));
         EXPECT_TRUE(window.app.notes_unsaved());
         window.app.flush_recovery();
@@ -574,7 +577,8 @@ TEST_F(NotesTest, AKilledWindowLeavesTheRecoveryCopyAndTheNextStartOffersIt)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     environment.insert(QStringLiteral("LOCALAPPDATA"), path(QStringLiteral("config")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The platform this test runs on (offscreen here, Windows' own under Wine).
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(NOTES_CRASH_HELPER), {PHOTO_A, PHOTO_B});
     ASSERT_TRUE(child.waitForStarted(10000));

@@ -13,8 +13,8 @@ namespace {
 
 RecoveryCopy copy_with_note(int number)
 {
-    return {{{QStringLiteral("/photos/a.jpg"), QStringLiteral("メモ %1").arg(number)},
-             {QStringLiteral("/photos/b.jpg"), {}}},
+    return {{{QDir::rootPath() + QStringLiteral("photos/a.jpg"), QStringLiteral("メモ %1").arg(number)},
+             {QDir::rootPath() + QStringLiteral("photos/b.jpg"), {}}},
             QString()};
 }
 
