@@ -589,6 +589,7 @@ TEST_F(NotesTest, AKilledWindowLeavesTheRecoveryCopyAndTheNextStartOffersIt)
     while (!said.contains("typed\n") && timer.elapsed() < 30000) {
         child.waitForReadyRead(1000);
         said += child.readAllStandardOutput();
+        said.replace("\r\n", "\n"); // Windows writes its lines with CR LF
     }
     ASSERT_TRUE(said.contains("typed\n")) << said.toStdString() << child.readAllStandardError().toStdString();
     child.kill(); // SIGKILL: nothing of the window's own ending runs
