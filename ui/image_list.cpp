@@ -1,6 +1,7 @@
 #include "ui/image_list.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include <QIcon>
@@ -156,33 +157,45 @@ void PhotoListModel::set_entries(const QStringList& paths, const QStringList& no
     setting_entries_ = false;
 }
 
-void PhotoListModel::set_note(const std::vector<int>& rows, const QString& note)
+namespace {
+
+// Gives each of `rows` (valid rows of `notes`) the note `note_of(row)`. The
+// first and last rows whose note changed; first > last when none did.
+template <typename NoteOf>
+std::pair<int, int> store_notes(QStringList& notes, const std::vector<int>& rows, const NoteOf& note_of)
 {
-    int first = rowCount();
+    int first = int(notes.size());
     int last = -1;
     for (int row : rows) {
-        if (row < 0 || row >= notes_.size() || notes_.at(row) == note)
+        const QString note = note_of(row);
+        if (notes.at(row) == note)
             continue;
-        notes_[row] = note;
+        notes[row] = note;
         first = std::min(first, row);
         last = std::max(last, row);
     }
+    return {first, last};
+}
+
+} // namespace
+
+void PhotoListModel::set_note(const std::vector<int>& rows, const QString& note)
+{
+    std::vector<int> valid;
+    for (int row : rows) {
+        if (row >= 0 && row < notes_.size())
+            valid.push_back(row);
+    }
+    const auto [first, last] = store_notes(notes_, valid, [&](int) { return note; });
     if (last >= 0)
         notes_changed(first, last);
 }
 
 void PhotoListModel::set_notes(const QStringList& notes)
 {
-    int first = rowCount();
-    int last = -1;
-    for (int row = 0; row < notes_.size(); ++row) {
-        const QString note = notes.value(row);
-        if (notes_.at(row) == note)
-            continue;
-        notes_[row] = note;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
+    std::vector<int> rows(std::size_t(notes_.size()));
+    std::iota(rows.begin(), rows.end(), 0);
+    const auto [first, last] = store_notes(notes_, rows, [&](int row) { return notes.value(row); });
     if (last >= 0)
         notes_changed(first, last);
 }
