@@ -5,16 +5,11 @@
 
 #include "base/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/run_support.h"
 #include "generate/generate.h"
 #include "settings/catalogue.h"
 
 namespace {
-
-class SilentUi final : public GenerationUi {
-public:
-    void show_error(const QString&, const QString&) override {}
-    void show_info(const QString&, const QString&) override {}
-};
 
 // The built-in settings, the output named "fuzz".
 SettingValues builtin_values()
@@ -22,18 +17,6 @@ SettingValues builtin_values()
     SettingValues values = setting_values(settings::builtin_settings());
     values.output_name = QStringLiteral("fuzz");
     return values;
-}
-
-const QString& picture()
-{
-    static const QString path = [] {
-        QImage image(4, 3, QImage::Format_RGB32);
-        image.fill(qRgb(20, 120, 220));
-        const QString p = fuzz_folder().filePath(QStringLiteral("picture.png"));
-        image.save(p, "PNG");
-        return p;
-    }();
-    return path;
 }
 
 } // namespace
@@ -48,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SilentUi ui;
     QString current;
     try {
-        generate_docx(QStringList{picture()}, builtin_values(), places, ui, current);
+        generate_docx(QStringList{fuzz_picture()}, builtin_values(), places, ui, current);
     } catch (const Failure&) {
     }
     QFile::remove(fuzz_folder().filePath(QStringLiteral("fuzz.docx")));

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/run_support.h"
 #include "generate/generate.h"
 #include "settings/catalogue.h"
 
@@ -70,24 +71,6 @@ QByteArray stored_package(const std::vector<std::pair<const char*, QByteArray>>&
     return package;
 }
 
-class SilentUi final : public GenerationUi {
-public:
-    void show_error(const QString&, const QString&) override {}
-    void show_info(const QString&, const QString&) override {}
-};
-
-const QString& picture()
-{
-    static const QString path = [] {
-        QImage image(4, 3, QImage::Format_RGB32);
-        image.fill(qRgb(20, 120, 220));
-        const QString p = fuzz_folder().filePath(QStringLiteral("picture.png"));
-        image.save(p, "PNG");
-        return p;
-    }();
-    return path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -113,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString current;
     try {
         // With a note, so that the lines under the caption are written too.
-        const PhotoList photos(QStringList{picture()}, QStringList{QStringLiteral("メモの一行目\n二行目")});
+        const PhotoList photos(QStringList{fuzz_picture()}, QStringList{QStringLiteral("メモの一行目\n二行目")});
         generate_docx(photos, values, places, ui, current, Clock::system(), control);
     } catch (const Failure&) {
     }
