@@ -162,7 +162,8 @@ TEST(PictureFormats, DocumentFormatOfACopysFirstBytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head.toHex().toStdString());
         EXPECT_EQ(document_format(c.head), c.format);
-        if (c.format)
+        if (c.format) {
             EXPECT_EQ(package_format(*c.format), QString::fromLatin1(c.package_name));
+        }
     }
 }
