@@ -42,6 +42,14 @@ const ValueOption VALUE_OPTIONS[] = {
          options.sets.emplace_back(value.left(equals), value.mid(equals + 1));
          return std::nullopt;
      }},
+    {u"--cover",
+     [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
+         const qsizetype equals = value.indexOf(u'=');
+         if (equals <= 0 || value.left(equals).trimmed().isEmpty())
+             return QStringLiteral("--cover には NAME=VALUE の形で指定してください（「%1」）。").arg(value);
+         options.cover.emplace_back(value.left(equals).trimmed(), value.mid(equals + 1));
+         return std::nullopt;
+     }},
     {u"--template",
      [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
          options.template_path = value;
@@ -148,8 +156,8 @@ QString usage()
     for (const settings::SettingInfo& info : settings::CATALOGUE)
         names += QStringLiteral("  %1  %2\n").arg(from_utf8(info.base_name), -17).arg(from_utf8(info.label));
     return QStringLiteral(
-               "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] [--output-dir DIR] "
-               "[--jobs N] IMAGE...\n"
+               "使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--cover NAME=VALUE]... [--template PATH] "
+               "[--output-dir DIR] [--jobs N] IMAGE...\n"
                "\n"
                "IMAGE を順に並べた写真一覧（.docx）を1つ作ります。ウィンドウの「docx生成」と同じ処理です。\n"
                "IMAGE にフォルダーを指定すると、その中とサブフォルダーの画像ファイルを名前順に並べます。\n"
@@ -175,6 +183,9 @@ QString usage()
                "                     （--notes の後に）\n"
                "  --write-notes FILE.csv  文書を作らず、一覧の写真とメモ（--notes・--notes-from-photos\n"
                "                     の後）を Excel で開ける CSV に書き出す（標準出力にそのフルパス）\n"
+               "  --cover NAME=VALUE  ひな形の本文にある {{NAME}} を VALUE で埋め、本文を表紙として1ページ目に\n"
+               "                     残す（写真は次のページから）。繰り返し指定できる。指定のない項目は保存された\n"
+               "                     値（--defaults では空）を使う。{{…}} のないひな形の本文は使わない\n"
                "  --section-breaks   台帳（--set layout=台帳）でフォルダーごとに改ページする（既定: しない）。\n"
                "                     台帳は複数のフォルダーの写真をフォルダーの名前の行で区切る\n"
                "  --help             この説明\n"

@@ -23,6 +23,7 @@ inline constexpr long long BYTES_PER_MB = 1000000;
 struct Options {
     bool defaults = false;                         // --defaults: start from the built-in settings
     std::vector<std::pair<QString, QString>> sets; // --set NAME=VALUE, in order
+    std::vector<std::pair<QString, QString>> cover; // --cover NAME=VALUE, in order
     QString template_path;                         // --template; empty: the usual places
     QString output_dir;                            // --output-dir, as given; empty: the desktop
     QString preview_dir;                           // --preview-dir, as given; empty: a document

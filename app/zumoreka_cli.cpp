@@ -33,6 +33,7 @@
 #include "platform/regex_jit.h"
 #include "platform/settings_store.h"
 #include "settings/catalogue.h"
+#include "settings/cover_store.h"
 #include "settings/persistence.h"
 #include "sheet/page_plan.h"
 #include "sheet/page_preview.h"
@@ -199,12 +200,20 @@ int main(int argc, char* argv[])
     }
 
     settings::Settings current;
+    CoverValues cover;
     if (options.defaults) {
         current = settings::builtin_settings();
     } else {
         const std::unique_ptr<platform::SettingsStore> store = platform::default_settings_store();
         current = settings::startup_settings(*store).settings;
+        cover.items = cover_items_of(settings::load_cover_entries(*store));
     }
+    std::vector<CoverItem> given;
+    for (const auto& [name, value] : options.cover) {
+        given.push_back({name, value});
+        cover.given << name;
+    }
+    cover.items = cover_items_over(std::move(cover.items), given);
     for (const auto& [name, value] : options.sets) {
         const std::optional<std::size_t> index = catalogue_index(name);
         if (!index)
@@ -252,6 +261,7 @@ int main(int argc, char* argv[])
     if (options.volume_limit_bytes)
         control.volume_limit_bytes = *options.volume_limit_bytes;
     control.ledger.section_breaks = options.section_breaks;
+    control.cover = std::move(cover);
     control.cancellation = &interrupted;
     std::signal(SIGINT, request_cancel);
     std::signal(SIGTERM, request_cancel);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -107,6 +109,20 @@ public:
     // Removes every block of the body but the final section properties.
     // Throws Error when the body has no final w:sectPr.
     void clear_body();
+
+    // The names of the body's placeholders, each once, in the order they
+    // first stand. A placeholder is "{{NAME}}" in the text of one paragraph
+    // (its runs may split it anywhere): NAME is up to 100 characters without
+    // braces, "=" or line breaks, and is taken without the spaces around it.
+    QStringList placeholders() const;
+    // Keeps the body as a cover page instead of clearing it: each placeholder
+    // is replaced by value_of(NAME) (an empty text leaves its place empty),
+    // and the body's last paragraph (or a new one after a last table) ends a
+    // section of its own with a copy of the final section's properties as
+    // they stand, so that the blocks appended afterwards begin a new page.
+    // The final section then starts on the next page and has no first-page
+    // header or footer. Throws Error when the body has no final w:sectPr.
+    void keep_body_as_cover(const std::function<QString(const QString&)>& value_of);
 
     // New blocks go before the final section properties.
     Paragraph append_paragraph();

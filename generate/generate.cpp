@@ -107,6 +107,8 @@ public:
     // Saves the document, or its volumes; returns the file names as the
     // success box names them.
     QString run();
+    // What the success box adds about the cover (cover_message); empty when all is well.
+    const QString& cover_message() const { return cover_message_; }
 
 private:
     void set_up_page();
@@ -146,6 +148,7 @@ private:
     QString folder_;             // where the document goes, once asked
     Volumes volumes_;            // the volumes before the current document
     long long volume_bytes_ = 0; // the current document's planned package
+    QString cover_message_;
 };
 
 // The set-up the page preview plans with (plan_sheet_set_up), written into
@@ -155,8 +158,19 @@ void Generation::set_up_page()
     const SheetSetUp set_up = plan_sheet_set_up(*document_, values_);
     the_font_name_ = set_up.font.name;
     the_font_size_ = set_up.font.size;
-    document_->clear_body();
-    // The body is all ours, and its lines have the heights the layout gives them.
+    // The first document keeps a body with placeholders as its cover, every
+    // further volume starts with the photos.
+    const bool first_document = volumes_.count() == 0;
+    const QStringList placeholders = first_document ? document_->placeholders() : QStringList();
+    if (placeholders.isEmpty()) {
+        document_->clear_body();
+    } else {
+        document_->keep_body_as_cover(
+            [this](const QString& name) { return cover_value(control_.cover.items, name).value_or(QString()); });
+    }
+    if (first_document)
+        cover_message_ = ::cover_message(placeholders, control_.cover);
+    // The body after the cover is all ours, and its lines have the heights the layout gives them.
     document_->drop_line_grid();
     const PageGeometry& geometry = set_up.geometry;
     if (geometry.write_size)
@@ -510,6 +524,14 @@ std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, Gen
     return RunTemplate{std::move(*package), std::move(document)};
 }
 
+std::optional<QStringList> template_placeholders(const GenerationPlaces& places)
+{
+    const std::unique_ptr<docx::Document> document = open_template(planned_template(places));
+    if (!document)
+        return std::nullopt;
+    return document->placeholders();
+}
+
 void make_folder(const QString& folder)
 {
     if (!QDir().mkpath(folder))
@@ -536,15 +558,18 @@ bool generate_docx(const PhotoList& file_list, const SettingValues& values, cons
         ~ReturnFreeMemory() { platform::return_free_memory(); }
     } const return_free_memory;
     QString name;
+    QString cover;
     try {
         // The documents and their temporary pictures are gone with the
         // generation, before the user hears of success.
         Generation generation(file_list, values, places, ui, current_filename, clock, control,
                               std::move(opened->package), std::move(opened->document));
         name = generation.run();
+        cover = generation.cover_message();
     } catch (const docx::Error& error) {
         throw Failure(error.text());
     }
-    ui.show_info(QStringLiteral("ズモレカ"), saved_text(places, name));
+    ui.show_info(QStringLiteral("ズモレカ"),
+                 cover.isEmpty() ? saved_text(places, name) : saved_text(places, name) + QStringLiteral("\n\n") + cover);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "sheet/cover.h"
 #include "sheet/ledger_layout.h"
 #include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
@@ -56,6 +57,10 @@ struct RunControl {
     long long volume_limit_bytes = DEFAULT_VOLUME_LIMIT_BYTES;
     // What the ledger layout takes beside the settings (a section a page).
     LedgerOptions ledger = {};
+    // The values of the cover's placeholders, when the template has any: its
+    // body is then kept as the first page of the document (of the first
+    // volume), and the success box lists the placeholders left empty.
+    CoverValues cover = {};
 };
 
 // The template of a run at `places` (planned_template), read and opened.
@@ -69,6 +74,9 @@ struct RunTemplate {
 // open theirs here.
 std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, GenerationUi& ui);
 
+// The names of the cover's placeholders (CoverValues) in the template a run
+// at `places` opens; nothing when it cannot be read or opened.
+std::optional<QStringList> template_placeholders(const GenerationPlaces& places);
 // Makes `folder` and its missing parents. Throws Failure naming the folder
 // when it cannot be made.
 void make_folder(const QString& folder);

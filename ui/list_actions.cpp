@@ -127,6 +127,10 @@ ListActions add_list_actions(QListView& view)
     add_separator();
     actions.open_list = add(QStringLiteral("リストを開く…"));
     actions.save_list = add(QStringLiteral("リストを保存…"));
+    add_separator();
+    actions.cover = add(QStringLiteral("表紙の項目…"));
+    actions.cover->setShortcut(QKeySequence(Qt::Key_F7));
+    actions.cover->setShortcutContext(Qt::WindowShortcut);
     view.setContextMenuPolicy(Qt::ActionsContextMenu);
     return actions;
 }

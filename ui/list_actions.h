@@ -37,7 +37,7 @@ private:
 // The actions of the list's context menu, created as children of the view
 // and shown there in this order. `delete_selected` answers the Delete key
 // while the list has the focus; `notes` answers F6 anywhere in the main
-// window; Ctrl+A is the view's own "select all".
+// window, `cover` F7; Ctrl+A is the view's own "select all".
 struct ListActions {
     QAction* add_folder = nullptr;      // "フォルダーを追加…"
     QAction* sort_by_time = nullptr;    // "撮影日時順に並べ替え"
@@ -50,6 +50,7 @@ struct ListActions {
     QAction* import_notes = nullptr;    // "メモを読み込む…"
     QAction* open_list = nullptr;       // "リストを開く…"
     QAction* save_list = nullptr;       // "リストを保存…"
+    QAction* cover = nullptr;           // "表紙の項目…", F7
 };
 
 ListActions add_list_actions(QListView& view);

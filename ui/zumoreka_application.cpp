@@ -37,7 +37,10 @@
 #include "pictures/list_order.h"
 #include "pictures/picture_formats.h"
 #include "platform/memory.h"
+#include "settings/cover_store.h"
 #include "settings/persistence.h"
+#include "sheet/cover.h"
+#include "ui/cover_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/list_actions.h"
@@ -117,8 +120,14 @@ private:
 
 ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore& store, const GenerationPlaces& places,
                                          const QStringList& arguments, const QString& recovery_path)
-    : QFrame(&root), root_(root),
-      commands_(settings_, store, *this, *this, places, default_generate(RunControl{0, &cancellation_})),
+    : QFrame(&root), root_(root), store_(store),
+      commands_(settings_, store, *this, *this, places,
+                [this](const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& run_places,
+                       GenerationUi& ui, QString& current_filename) {
+                    RunControl control{0, &cancellation_};
+                    control.cover.items = cover_items_;
+                    return default_generate(control)(file_list, values, run_places, ui, current_filename);
+                }),
       drops_([this](const QStringList& batch) { dnd_notify(batch); }),
       progress_(root, WIDTH / 2, [this] { cancellation_.request(); }), places_(places)
 {
@@ -138,6 +147,7 @@ ZumorekaApplication::ZumorekaApplication(QWidget& root, platform::SettingsStore&
 
     settings::reset_settings(settings_);
     first_run_ = !settings::load_settings(store, settings_);
+    cover_items_ = cover_items_of(settings::load_cover_entries(store));
     recovery_ = std::make_unique<RecoveryWriter>(
         recovery_path.isEmpty() ? recovery_file_path() : recovery_path, [this](const QString& text) {
             // On the writing thread: the box comes on the window's own.
@@ -333,6 +343,7 @@ void ZumorekaApplication::wire(const Buttons& buttons)
     connect(list_actions.reverse, &QAction::triggered, this, &ZumorekaApplication::commandReverse);
     connect(list_actions.delete_selected, &QAction::triggered, this, &ZumorekaApplication::commandDeleteItems);
     connect(list_actions.notes, &QAction::triggered, this, &ZumorekaApplication::show_notes_window);
+    connect(list_actions.cover, &QAction::triggered, this, &ZumorekaApplication::commandCoverItems);
     connect(list_actions.fill_notes, &QAction::triggered, this, &ZumorekaApplication::commandFillNotes);
     connect(list_actions.export_notes, &QAction::triggered, this, &ZumorekaApplication::commandExportNotes);
     connect(list_actions.import_notes, &QAction::triggered, this, &ZumorekaApplication::commandImportNotes);
@@ -605,6 +616,29 @@ bool ZumorekaApplication::commandSaveList()
     if (recovery_kept_)
         keep_recovery_copy(); // it names the list file now
     return true;
+}
+
+void ZumorekaApplication::commandCoverItems()
+{
+    const std::optional<QStringList> names = template_placeholders(places_);
+    if (!names) {
+        show_error(QStringLiteral("ERROR"), template_missing_text());
+        return;
+    }
+    if (names->isEmpty()) {
+        show_info(QStringLiteral("ズモレカ"),
+                  QStringLiteral("ひな形の文書の本文に表紙の項目がありません。\n"
+                                 "本文に {{工事名}} のように書いた項目があると、その本文を表紙として1ページ目に残し、"
+                                 "ここで入れた値で埋めます。"));
+        return;
+    }
+    CoverDialog dialog(*names, cover_items_, &root_);
+    dialog.setFont(font());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    cover_items_ = cover_items_over(std::move(cover_items_), dialog.items());
+    if (!settings::save_cover_entries(store_, cover_entries_of(cover_items_)))
+        show_error(QStringLiteral("ERROR"), QStringLiteral("表紙の項目を保存できませんでした。"));
 }
 
 void ZumorekaApplication::commandOpenList()

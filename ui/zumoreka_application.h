@@ -108,6 +108,9 @@ public:
     // "リストを開く…": replaces the list by a list file's, after asking to
     // save notes not saved yet.
     void commandOpenList();
+    // "表紙の項目…" (F7): the values of the template's cover placeholders,
+    // remembered in the settings' key and used by every run.
+    void commandCoverItems();
     // True when a note changed since the list was last saved to or opened
     // from a list file (or since the start).
     bool notes_unsaved() const { return notes_unsaved_; }
@@ -201,7 +204,9 @@ private:
     int char_width() const;
 
     QWidget& root_;
+    platform::SettingsStore& store_;
     settings::Settings settings_;
+    std::vector<CoverItem> cover_items_; // the cover's remembered values
     bool first_run_ = false;
     // The "キャンセル" of the progress dialog; the run sees it before each picture.
     Cancellation cancellation_;

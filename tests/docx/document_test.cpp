@@ -764,3 +764,165 @@ TEST_F(DocxSave, FailsWhenAFolderStandsInTheWay)
     }
     EXPECT_TRUE(QDir(temp_.path()).isEmpty());
 }
+
+namespace {
+
+// A template whose body is `body` before a final section that asks for a
+// continuous start and a first page of its own.
+std::unique_ptr<docx::Document> cover_template(const QByteArray& body)
+{
+    auto parts = template_parts();
+    put_part(parts, QStringLiteral("word/document.xml"),
+             "<w:document " + W_DECLARATIONS +
+                 R"( xmlns:v="urn:schemas-microsoft-com:vml"><w:body>)" + body +
+                 R"(<w:sectPr><w:footerReference w:type="default" r:id="rId4"/><w:type w:val="continuous"/>)"
+                 R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1134" w:bottom="1417" )"
+                 R"(w:left="1134" w:header="851" w:footer="567" w:gutter="0"/><w:titlePg/>)"
+                 R"(<w:docGrid w:type="lines" w:linePitch="360"/></w:sectPr></w:body></w:document>)");
+    return open_parts(parts);
+}
+
+QByteArray run_text(const QByteArray& text)
+{
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+// The text of each paragraph of the body in document order, nested ones
+// (in a text box) after the paragraph that holds them.
+std::vector<std::string> paragraph_texts(const pugi::xml_node& main)
+{
+    std::vector<std::string> texts;
+    for (const pugi::xpath_node& p : main.select_nodes("/w:document/w:body//w:p")) {
+        std::string text;
+        for (const pugi::xpath_node& t : p.node().select_nodes(".//w:t")) {
+            pugi::xml_node owner = t.node().parent();
+            while (std::string_view(owner.name()) != "w:p")
+                owner = owner.parent();
+            if (owner == p.node())
+                text += t.node().text().get();
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(DocxCover, FindsPlaceholdersWhereverTheRunsSplitThem)
+{
+    const struct {
+        const char* label;
+        QByteArray body;
+        QStringList names;
+    } cases[] = {
+        {"one run", "<w:p>" + run_text("{{工事名}}") + "</w:p>", {QStringLiteral("工事名")}},
+        {"split by runs and a proofing mark",
+         "<w:p>" + run_text("題: {") + R"(<w:proofErr w:type="spellStart"/>)" + run_text("{工") +
+             R"(<w:r><w:rPr><w:b/></w:rPr><w:t>事名}</w:t></w:r>)" + run_text("}") + "</w:p>",
+         {QStringLiteral("工事名")}},
+        {"spaces around the name", "<w:p>" + run_text("{{ 場所　}}") + "</w:p>", {QStringLiteral("場所")}},
+        {"two in a paragraph, one twice, in document order",
+         "<w:p>" + run_text("{{B}} {{A}}") + "</w:p><w:p>" + run_text("{{B}}") + "</w:p>",
+         {QStringLiteral("B"), QStringLiteral("A")}},
+        {"a third brace stays outside", "<w:p>" + run_text("{{{A}}}") + "</w:p>", {QStringLiteral("A")}},
+        {"in a table cell",
+         R"(<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w="100"/></w:tblGrid><w:tr><w:tc><w:p>)" + run_text("{{表}}") +
+             "</w:p></w:tc></w:tr></w:tbl>",
+         {QStringLiteral("表")}},
+        {"in a text box, apart from its paragraph's own text",
+         "<w:p>" + run_text("{{") + R"(<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p>)" + run_text("{{箱}}") +
+             "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + run_text("外}}") + "</w:p>",
+         {QStringLiteral("外"), QStringLiteral("箱")}},
+        {"not placeholders",
+         "<w:p>" + run_text("{{}} { {A}} {{A} {{a=b}} {A}}") + R"(</w:p><w:p><w:del w:id="1" w:author="x"><w:r>)" +
+             "<w:delText>{{消}}</w:delText></w:r></w:del></w:p><w:p>" + run_text(QByteArray(101, 'x').prepend("{{").append("}}")) +
+             "</w:p>",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(cover_template(c.body)->placeholders(), c.names);
+    }
+}
+
+TEST(DocxCover, FillsThePlaceholdersAndEndsTheCoverWithTheTemplatesSection)
+{
+    const QByteArray body = "<w:p>" + run_text("件名: {") + run_text("{工事") + R"(<w:r><w:rPr><w:b/></w:rPr><w:t>名}}</w:t></w:r>)" +
+                            run_text("（{{ない}}）") + "</w:p>" +
+                            R"(<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w="100"/></w:tblGrid><w:tr><w:tc><w:p>)" +
+                            run_text("{{場所}} &amp; {{工事名}}") + "</w:p></w:tc></w:tr></w:tbl><w:p>" +
+                            run_text("最後 &lt;{{場所}}&gt;") + "</w:p>";
+    QTemporaryDir folder;
+    auto document = cover_template(body);
+    document->keep_body_as_cover([](const QString& name) {
+        if (name == QStringLiteral("工事名"))
+            return QStringLiteral("改修 <A&B>");
+        if (name == QStringLiteral("場所"))
+            return QStringLiteral("八王子\u0001市");
+        return QString();
+    });
+    // The run's own set-up acts on the final section only.
+    document->set_page_size(16838, 11906, true);
+    document->drop_line_grid();
+    document->append_paragraph().append_run().add_text(QStringLiteral("写真"));
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+
+    const pugi::xml_document main = saved_main(path);
+    EXPECT_EQ(paragraph_texts(main), (std::vector<std::string>{"件名: 改修 <A&B>（）", "八王子市 & 改修 <A&B>",
+                                                                "最後 <八王子市>", "写真"}));
+    // The bold run lost its text; the runs themselves stay.
+    EXPECT_EQ(count(main, "/w:document/w:body/w:p[1]/w:r"), 4u);
+    EXPECT_EQ(count(main, "/w:document/w:body/w:p[1]/w:r[w:rPr/w:b]/w:t"), 0u);
+    // The cover's section: the template's page, start, first page and grid.
+    const pugi::xml_node cover = main.select_node("/w:document/w:body/w:p[2]/w:pPr/w:sectPr").node();
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(value(cover, "w:pgSz/@w:w"), "11906");
+    EXPECT_EQ(count(cover, "w:pgSz/@w:orient"), 0u);
+    EXPECT_EQ(value(cover, "w:type/@w:val"), "continuous");
+    EXPECT_EQ(count(cover, "w:titlePg"), 1u);
+    EXPECT_EQ(value(cover, "w:docGrid/@w:type"), "lines");
+    EXPECT_EQ(value(cover, "w:footerReference/@r:id"), "rId4");
+    // The photos' section: the run's page, a new page, no first page of its own.
+    const pugi::xml_node photos = main.select_node("/w:document/w:body/w:sectPr").node();
+    EXPECT_EQ(value(photos, "w:pgSz/@w:orient"), "landscape");
+    EXPECT_EQ(count(photos, "w:type"), 0u);
+    EXPECT_EQ(count(photos, "w:titlePg"), 0u);
+    EXPECT_EQ(count(photos, "w:docGrid/@w:type"), 0u);
+    EXPECT_EQ(count(main, "//w:sectPr"), 2u);
+}
+
+TEST(DocxCover, TheCoverEndsAfterATableOrWhereItsLastParagraphEndsASection)
+{
+    const QByteArray table =
+        R"(<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w="100"/></w:tblGrid><w:tr><w:tc><w:p>)" + run_text("{{A}}") +
+        "</w:p></w:tc></w:tr></w:tbl>";
+    const struct {
+        const char* label;
+        QByteArray body;
+        std::vector<std::string> blocks; // the body's elements after keep_body_as_cover
+    } cases[] = {
+        {"a last table gets a paragraph after it", "<w:p/>" + table + "<w:bookmarkEnd w:id=\"0\"/>",
+         {"w:p", "w:tbl", "w:bookmarkEnd", "w:p+sectPr", "w:sectPr"}},
+        {"a paragraph that ends a section already",
+         R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="101" w:h="101"/></w:sectPr></w:pPr>)" + run_text("{{A}}") + "</w:p>",
+         {"w:p+sectPr", "w:sectPr"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir folder;
+        auto document = cover_template(c.body);
+        document->keep_body_as_cover([](const QString&) { return QStringLiteral("a"); });
+        const QString path = folder.filePath(QStringLiteral("out.docx"));
+        document->save(path);
+        const pugi::xml_document main = saved_main(path);
+        std::vector<std::string> blocks;
+        for (pugi::xml_node block : main.select_node("/w:document/w:body").node().children())
+            blocks.push_back(std::string(block.name()) + (block.child("w:pPr").child("w:sectPr") ? "+sectPr" : ""));
+        EXPECT_EQ(blocks, c.blocks);
+        // A section the template ended stays as it was.
+        EXPECT_EQ(count(main, "//w:sectPr[w:pgSz/@w:w='101']"), c.body.contains("pgSz") ? 1u : 0u);
+    }
+}
