@@ -117,10 +117,10 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
     EXPECT_EQ(result.status, 0);
     const QStringList lines = result.out.split(u'\n');
     EXPECT_TRUE(
-        lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--template PATH] "
-                                        "[--output-dir DIR] [--jobs N] IMAGE...")));
+        lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--cover NAME=VALUE]... "
+                                        "[--template PATH] [--output-dir DIR] [--jobs N] IMAGE...")));
     for (const char* option :
-         {"--defaults", "--set NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--volume-limit-mb N",
+         {"--defaults", "--set NAME=VALUE", "--cover NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--volume-limit-mb N",
           "--notes FILE.csv", "--notes-from-photos", "--write-notes FILE.csv", "--section-breaks", "--help"}) {
         const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
@@ -168,6 +168,9 @@ TEST_F(Cli, UsageErrors)
         {{"--set", "gyousuu", camera("Canon_40D.jpg")},
          "--set には NAME=VALUE の形で指定してください（「gyousuu」）。"},
         {{"--set", "=3", camera("Canon_40D.jpg")}, "--set には NAME=VALUE の形で指定してください（「=3」）。"},
+        {{"--cover", "工事名", camera("Canon_40D.jpg")},
+         "--cover には NAME=VALUE の形で指定してください（「工事名」）。"},
+        {{"--cover= =a", camera("Canon_40D.jpg")}, "--cover には NAME=VALUE の形で指定してください（「 =a」）。"},
         {{camera("Canon_40D.jpg"), "--template"}, "--template には値が必要です。"},
         {{"--defaults=yes"}, "--defaults に値は付けられません。"},
         {{"--section-breaks=1"}, "--section-breaks に値は付けられません。"},
@@ -238,6 +241,10 @@ TEST(CliArguments, ReadIntoOneRequest)
         {{"--write-notes", "a.csv", "--notes=b.csv", "--write-notes", "c.csv"}, parsed([](Options& o) {
              o.notes_csv = "b.csv";
              o.write_notes = "c.csv";
+         })},
+        // --cover likewise, in order, the name without the spaces around it.
+        {{"--cover", " 工事名 =a=b", "--cover=場所=", "--cover=工事名=c"}, parsed([](Options& o) {
+             o.cover = {{"工事名", "a=b"}, {"場所", ""}, {"工事名", "c"}};
          })},
         // --set splits at its first "="; the value may hold more or be empty.
         {{"--set", "page_title=a=b", "--set=output_name="}, parsed([](Options& o) {
@@ -719,6 +726,54 @@ TEST_F(Cli, StartsFromTheSavedSettingsAndNeverSavesThem)
 
     EXPECT_EQ(read_file(store), saved);
     EXPECT_EQ(files_below(config_.path()), QStringList{QStringLiteral("Velmoria/Zumoreka.json")});
+}
+
+TEST_F(Cli, ACoverTakesTheGivenValuesOverTheSavedOnesAndNamesWhatStaysEmpty)
+{
+    auto parts = template_parts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/document.xml"))
+            content.replace("<w:p/>", "<w:p><w:r><w:t>{{工事名}}／{{場所}}／{{日付}}</w:t></w:r></w:p>");
+    }
+    const QString cover_template = out_.filePath(QStringLiteral("表紙.docx"));
+    QFile template_file(cover_template);
+    ASSERT_TRUE(template_file.open(QIODevice::WriteOnly));
+    template_file.write(make_zip(parts));
+    template_file.close();
+#ifndef _WIN32
+    // Remembered by the window: used unless --defaults, a given value goes over it.
+    QDir(config_.path()).mkpath(QStringLiteral("Velmoria"));
+    QFile store(config_.filePath(QStringLiteral("Velmoria/Zumoreka.json")));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(R"({"cover_count": "2", "cover_0_name": "場所", "cover_0_value": "八王子",)"
+                R"( "cover_1_name": "工事名", "cover_1_value": "保存された名前"})");
+    store.close();
+#endif
+    const QStringList common = QStringList{QStringLiteral("--template"), cover_template} + output_args();
+    const QStringList given{QStringLiteral("--cover"), QStringLiteral("工事名=体育館"), QStringLiteral("--cover=番号=7")};
+    const auto paragraph_text = [](const Result& result) {
+        const auto main = find_entry(read_zip(result.out.trimmed()), QStringLiteral("word/document.xml"));
+        std::string text;
+        for (const pugi::xpath_node& t : parse_xml(main->content).select_nodes("/w:document/w:body/w:p[1]//w:t"))
+            text += t.node().text().get();
+        return QString::fromStdString(text);
+    };
+
+#ifndef _WIN32
+    Result saved_run = run(common + given << camera("Canon_40D.jpg"));
+    ASSERT_EQ(saved_run.status, 0) << saved_run.err.toStdString();
+    EXPECT_EQ(paragraph_text(saved_run), QStringLiteral("体育館／八王子／"));
+    EXPECT_TRUE(saved_run.err.endsWith(QStringLiteral("表紙の次の項目は空のままにしました。\n"
+                                                   "・値のない項目（1 件）: 日付\n"
+                                                   "ひな形の表紙にない項目の値は使いませんでした（1 件）: 番号\n")))
+        << saved_run.err.toStdString();
+    ASSERT_TRUE(QFile::remove(saved_run.out.trimmed()));
+#endif
+
+    const Result result = run(QStringList{QStringLiteral("--defaults")} + common + given << camera("Canon_40D.jpg"));
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(paragraph_text(result), QStringLiteral("体育館／／"));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("・値のない項目（2 件）: 場所、日付\n"))) << result.err.toStdString();
 }
 
 TEST_F(Cli, FailedRunsExitWithOne)

@@ -1724,3 +1724,41 @@ TEST_F(Generate, ANoteThatLeavesNoRoomStopsTheRun)
                                               "せん（81 行）。メモを短くするか、１ページの行数を減らしてください。"));
     EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("long.docx"))));
 }
+
+TEST_F(Generate, ATemplateWithPlaceholdersKeepsItsBodyAsTheCoverOfTheFirstVolume)
+{
+    auto parts = template_parts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/document.xml"))
+            content.replace("<w:p/>", "<w:p><w:r><w:t>{{工事</w:t></w:r><w:r><w:t>名}}</w:t></w:r></w:p>"
+                                      "<w:p><w:r><w:t>日付: {{日付}}</w:t></w:r></w:p>");
+    }
+    GenerationPlaces where = places();
+    where.template_path = write_template(parts);
+    SettingValues values = builtin_values();
+    values.output_name = QStringLiteral("sheet");
+    const QStringList files = ten_noise_pictures(work_.path()).mid(0, 5);
+    control_.cover = {{{QStringLiteral("工事名"), QStringLiteral("体育館改修")}}, {}};
+
+    const Outcome whole = run(files, values, where);
+    const pugi::xml_document main = saved_document(whole);
+    expect_valid(whole.ui.saved_path());
+    EXPECT_EQ(describe_body(main), (std::vector<std::string>{"p:体育館改修", "p:日付: ", "p:写真一覧(1)", "tbl:2",
+                                                             "break", "p:写真一覧(2)", "tbl:1", "w:sectPr"}));
+    EXPECT_TRUE(main.select_node("/w:document/w:body/w:p[2]/w:pPr/w:sectPr"));
+    EXPECT_EQ(whole.ui.boxes().back().second,
+              saved_text(where, QStringLiteral("sheet.docx")) +
+                  QStringLiteral("\n\n表紙の次の項目は空のままにしました。\n・値のない項目（1 件）: 日付"));
+    ASSERT_TRUE(QFile::remove(whole.ui.saved_path()));
+
+    // In volumes, the cover opens the first only.
+    control_.volume_limit_bytes = 1;
+    const Outcome volumes = run(files, values, where);
+    ASSERT_EQ(volumes.ui.saved_paths().size(), 2) << volumes.failure.toStdString();
+    const auto body_of = [](const QString& path) {
+        return describe_body(parse_xml(find_entry(read_zip(path), QStringLiteral("word/document.xml"))->content));
+    };
+    EXPECT_EQ(body_of(volumes.ui.saved_paths()[0]),
+              (std::vector<std::string>{"p:体育館改修", "p:日付: ", "p:写真一覧(1)", "tbl:2", "w:sectPr"}));
+    EXPECT_EQ(body_of(volumes.ui.saved_paths()[1]), (std::vector<std::string>{"p:写真一覧(2)", "tbl:1", "w:sectPr"}));
+}
