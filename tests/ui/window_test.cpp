@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTransform>
 #include <QUrl>
 
@@ -34,6 +35,9 @@
 #include "settings/catalogue.h"
 #include "settings/persistence.h"
 #include "tests/ui/qt_printers.h"
+#include "settings/cover_store.h"
+#include "tests/support/package_helpers.h"
+#include "ui/cover_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
 
@@ -1198,9 +1202,118 @@ TEST_F(WindowTest, TheListsMenuHoldsTheNewActionsAndTheLayoutStays)
     EXPECT_EQ(action_texts(*list),
               QStringList({"フォルダーを追加…", "-", "撮影日時順に並べ替え", "ファイル名順に並べ替え", "逆順にする",
                            "-", "選択を削除", "-", "メモを書く…", "写真の説明をメモに取り込む", "メモを書き出す…",
-                           "メモを読み込む…", "-", "リストを開く…", "リストを保存…"}));
+                           "メモを読み込む…", "-", "リストを開く…", "リストを保存…", "-", "表紙の項目…"}));
     // No new control stands in the window: only the list's own actions.
     EXPECT_TRUE(window.app.findChildren<QPushButton*>().size() == 7);
+}
+
+namespace {
+
+// Answers the next modal dialog, a CoverDialog, with `answer` once it shows;
+// `names` and `texts` get what its lines held before.
+struct CoverAnswer {
+    QStringList names;
+    QStringList texts;
+    bool shown = false;
+};
+
+void answer_cover_dialog(CoverAnswer& seen, const QStringList& answer, bool accept)
+{
+    QTimer::singleShot(0, [&seen, answer, accept] {
+        auto* dialog = dynamic_cast<CoverDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no cover dialog";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        seen.shown = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("表紙の項目"));
+        for (const CoverItem& item : dialog->items()) {
+            seen.names << item.name;
+            seen.texts << item.value;
+        }
+        for (int i = 0; i < answer.size(); ++i)
+            dialog->line(i)->setText(answer[i]);
+        accept ? dialog->accept() : dialog->reject();
+    });
+}
+
+void trigger_action(QWidget& widget, const QString& text)
+{
+    for (QAction* action : widget.actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no action " << text.toStdString();
+}
+
+} // namespace
+
+TEST_F(WindowTest, TheCoverItemsAreTheTemplatesPlaceholdersAndAreRememberedForEveryRun)
+{
+    RunPlaces run;
+    auto parts = test_support::template_parts();
+    for (auto& [name, content] : parts) {
+        if (name == QStringLiteral("word/document.xml"))
+            content.replace("<w:p/>", "<w:p><w:r><w:t>{{工事名}}</w:t></w:r><w:r><w:t>/{{日付}}</w:t></w:r></w:p>");
+    }
+    const QString cover_template = run.profile.filePath(QStringLiteral("表紙.docx"));
+    QFile file(cover_template);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test_support::make_zip(parts));
+    file.close();
+    run.places.template_path = cover_template;
+    // A value of another template's cover, remembered before.
+    ASSERT_TRUE(settings::save_cover_entries(store.store(), {{"日付", "4月1日"}, {"他", "x"}}));
+
+    {
+        Window window(store, {PHOTO_A}, run.places);
+        auto* list = window.find<QListView>("listbox_01");
+        CoverAnswer seen;
+        answer_cover_dialog(seen, {QStringLiteral("体育館"), QString()}, true);
+        trigger_action(*list, QStringLiteral("表紙の項目…"));
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.names, QStringList({"工事名", "日付"}));
+        EXPECT_EQ(seen.texts, QStringList({"", "4月1日"}));
+        EXPECT_EQ(settings::load_cover_entries(store.store()),
+                  (std::vector<settings::CoverEntry>{{"日付", ""}, {"他", "x"}, {"工事名", "体育館"}}));
+
+        window.find<QPushButton>("button_04")->click();
+        const QStringList written = QDir(run.desktop.path()).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 1);
+        const auto main = test_support::find_entry(test_support::read_zip(run.desktop.filePath(written[0])),
+                                                   QStringLiteral("word/document.xml"));
+        ASSERT_TRUE(main);
+        std::string cover;
+        for (const pugi::xpath_node& t :
+             test_support::parse_xml(main->content).select_nodes("/w:document/w:body/w:p[1]//w:t"))
+            cover += t.node().text().get();
+        EXPECT_EQ(cover, "体育館/");
+        const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.endsWith(
+            QStringLiteral("\n\n表紙の次の項目は空のままにしました。\n・値が空の項目（1 件）: 日付")))
+            << boxes[0].text.toStdString();
+    }
+
+    // The next session offers what was given; a cancelled dialog changes nothing.
+    Window next(store, {}, run.places);
+    CoverAnswer seen;
+    answer_cover_dialog(seen, {QStringLiteral("変えない")}, false);
+    trigger_action(*next.find<QListView>("listbox_01"), QStringLiteral("表紙の項目…"));
+    EXPECT_EQ(seen.texts, QStringList({"体育館", ""}));
+    EXPECT_EQ(settings::load_cover_entries(store.store()).size(), 3u);
+
+    // A template without placeholders: a box says how to make them.
+    run.places.template_path = QStringLiteral(BINARY_DIR "/template.docx");
+    Window plain(store, {}, run.places);
+    trigger_action(*plain.find<QListView>("listbox_01"), QStringLiteral("表紙の項目…"));
+    const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("ひな形の文書の本文に表紙の項目がありません。")));
 }
 
 TEST_F(WindowTest, SortActionsOrderTheListAndKeepTheSelection)
