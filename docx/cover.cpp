@@ -1,5 +1,6 @@
 #include "docx/document_impl.h"
 
+#include <algorithm>
 #include <utility>
 
 // The template's body kept as a cover page: its "{{NAME}}" placeholders
@@ -104,10 +105,9 @@ ParagraphText paragraph_text(pugi::xml_node paragraph, const std::string& p, con
 // The index of the piece holding unit `at` of the paragraph's text.
 std::size_t piece_at(const std::vector<Piece>& pieces, qsizetype at)
 {
-    std::size_t i = 0;
-    while (i + 1 < pieces.size() && pieces[i + 1].start <= at)
-        ++i;
-    return i;
+    const auto after = std::upper_bound(pieces.begin() + 1, pieces.end(), at,
+                                        [](qsizetype unit, const Piece& piece) { return unit < piece.start; });
+    return std::size_t(after - pieces.begin()) - 1;
 }
 
 // Every paragraph of the body, those of tables and text boxes included.

@@ -92,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     values.output_name = QStringLiteral("parts");
     RunControl control;
     control.jobs = 1; // the picture on this thread: no thread to start for each input
+    // A body with placeholders is kept as the cover and filled.
+    control.cover = {{{QStringLiteral("A"), QStringLiteral("値 & <値>")}, {QStringLiteral("工事名"), QString()}},
+                     {QStringLiteral("B")}};
     SilentUi ui;
     QString current;
     try {
