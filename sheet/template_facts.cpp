@@ -42,9 +42,11 @@ TemplateFont template_font(docx::Document& document, const SettingValues& values
     if (!first_style)
         throw Failure(QStringLiteral("テンプレートの本文に段落がありません。"));
     // The style the paragraph names; the default paragraph style when it names
-    // none, or one the document does not define (as Word shows it).
+    // none, or one the document does not define (as Word shows it). A cover's
+    // paragraphs (a body with placeholders) are the cover's own: its title's
+    // style is no font for the photos' pages, which take the default one.
     std::optional<docx::StyleInfo> style;
-    if (!first_style->isEmpty())
+    if (!first_style->isEmpty() && document.placeholders().isEmpty())
         style = document.style_by_id(*first_style);
     if (!style)
         style = document.default_paragraph_style();

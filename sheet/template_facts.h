@@ -29,7 +29,9 @@ struct TemplateFont {
 };
 
 // The font settings, or where they are NOSPEC the font of the template's
-// first body paragraph (its style, the default paragraph style, "Normal").
+// first body paragraph (its style, the default paragraph style, "Normal");
+// for a body kept as a cover (docx::Document::placeholders), the default
+// paragraph style's, then "Normal"'s.
 // Throws Failure when the template has no body paragraph or no size to take,
 // or `font_size` is no whole number.
 TemplateFont template_font(docx::Document& document, const SettingValues& values);

@@ -1729,9 +1729,15 @@ TEST_F(Generate, ATemplateWithPlaceholdersKeepsItsBodyAsTheCoverOfTheFirstVolume
 {
     auto parts = template_parts();
     for (auto& [name, content] : parts) {
+        // The cover's title in a large style of its own.
         if (name == QStringLiteral("word/document.xml"))
-            content.replace("<w:p/>", "<w:p><w:r><w:t>{{工事</w:t></w:r><w:r><w:t>名}}</w:t></w:r></w:p>"
+            content.replace("<w:p/>", "<w:p><w:pPr><w:pStyle w:val=\"CoverTitle\"/></w:pPr>"
+                                      "<w:r><w:t>{{工事</w:t></w:r><w:r><w:t>名}}</w:t></w:r></w:p>"
                                       "<w:p><w:r><w:t>日付: {{日付}}</w:t></w:r></w:p>");
+        if (name == QStringLiteral("word/styles.xml"))
+            content.replace("</w:styles>", R"(<w:style w:type="paragraph" w:styleId="CoverTitle">)"
+                                           R"(<w:name w:val="Cover Title"/><w:rPr><w:rFonts w:ascii="Arial"/>)"
+                                           R"(<w:sz w:val="56"/></w:rPr></w:style></w:styles>)");
     }
     GenerationPlaces where = places();
     where.template_path = write_template(parts);
@@ -1746,6 +1752,11 @@ TEST_F(Generate, ATemplateWithPlaceholdersKeepsItsBodyAsTheCoverOfTheFirstVolume
     EXPECT_EQ(describe_body(main), (std::vector<std::string>{"p:体育館改修", "p:日付: ", "p:写真一覧(1)", "tbl:2",
                                                              "break", "p:写真一覧(2)", "tbl:1", "w:sectPr"}));
     EXPECT_TRUE(main.select_node("/w:document/w:body/w:p[2]/w:pPr/w:sectPr"));
+    // The photos' heading and captions keep the template's default font, not the cover title's.
+    for (const char* xpath : {"/w:document/w:body/w:p[3]/w:r/w:rPr", "(//w:tc)[1]/w:p[2]/w:r/w:rPr"}) {
+        EXPECT_EQ(attribute(main.select_node(xpath).node(), "w:rFonts/@w:ascii"), "ＭＳ 明朝") << xpath;
+        EXPECT_EQ(attribute(main.select_node(xpath).node(), "w:sz/@w:val"), "17") << xpath;
+    }
     EXPECT_EQ(whole.ui.boxes().back().second,
               saved_text(where, QStringLiteral("sheet.docx")) +
                   QStringLiteral("\n\n表紙の次の項目は空のままにしました。\n・値のない項目（1 件）: 日付"));
