@@ -12,8 +12,9 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,9 +27,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-// Members are looked up through std::map: a file of many thousands of list
-// entries loads in n log n, where an insertion-ordered object would look each
-// one up linearly.
 using Json = nlohmann::json;
 
 enum class FileState { missing, unreadable, read };
@@ -51,93 +49,44 @@ FileState read_file(const fs::path& path, std::string& text)
     return FileState::read;
 }
 
-// Builds the value of a text as nlohmann::json's own parser does and, in the
-// same pass, records the names of the top object's own members in the order
-// they first appear, skipping those of nested values.
-class MemberReader {
-public:
-    explicit MemberReader(Json& value) : value_(value, /*allow_exceptions=*/false) {}
-
-    std::vector<std::string> names;
-
-    bool null() { return value_.null(); }
-    bool boolean(bool value) { return value_.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return value_.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return value_.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, const Json::string_t& text)
-    {
-        return value_.number_float(value, text);
-    }
-    bool string(Json::string_t& value) { return value_.string(value); }
-    bool binary(Json::binary_t& value) { return value_.binary(value); }
-    bool start_object(std::size_t count)
-    {
-        ++depth_;
-        return value_.start_object(count);
-    }
-    bool end_object()
-    {
-        --depth_;
-        return value_.end_object();
-    }
-    bool start_array(std::size_t count)
-    {
-        ++depth_;
-        return value_.start_array(count);
-    }
-    bool end_array()
-    {
-        --depth_;
-        return value_.end_array();
-    }
-    bool key(Json::string_t& name)
-    {
-        if (depth_ == 1 && seen_.insert(name).second)
-            names.push_back(name);
-        return value_.key(name);
-    }
-    template <typename Exception> bool parse_error(std::size_t at, const std::string& token, const Exception& error)
-    {
-        return value_.parse_error(at, token, error);
-    }
-
-private:
-    nlohmann::detail::json_sax_dom_parser<Json> value_;
-    int depth_ = 0;
-    std::unordered_set<std::string> seen_;
-};
+// A member's value: a text, as every value this program writes is, or any
+// other JSON value as parsed (a nested object's members sorted by name, as
+// nlohmann::json keeps them).
+using Value = std::variant<std::string, Json>;
 
 // The members of a settings file in file order, looked up by name. A later
-// member of the same name replaces an earlier one in its place.
+// member of the same name replaces an earlier one in its place. A file of
+// many thousands of list entries loads in linear time.
 class Members {
 public:
+    Members() = default;
+    // order_ points into values_, whose nodes move along with a move but not
+    // with a copy.
+    Members(const Members&) = delete;
+    Members& operator=(const Members&) = delete;
+    Members(Members&&) = default;
+    Members& operator=(Members&&) = default;
+
     // The members of `text`; none when the text is not a JSON object.
-    static Members parse(const std::string& text)
+    static Members parse(const std::string& text);
+
+    const Value* find(const std::string& name) const
     {
-        Members members;
-        Json object;
-        MemberReader reader(object);
-        if (!Json::sax_parse(text, &reader) || !object.is_object() || reader.names.size() != object.size())
-            return members;
-        members.object_ = std::move(object);
-        members.order_ = std::move(reader.names);
-        return members;
+        const auto it = values_.find(name);
+        return it == values_.end() ? nullptr : &it->second;
     }
 
-    const Json* find(const std::string& name) const
+    // The value of member `name`, added as the last member (an empty text)
+    // when missing.
+    Value& slot(const std::string& name)
     {
-        const auto it = object_.find(name);
-        return it == object_.end() ? nullptr : &*it;
-    }
-
-    void set(const std::string& name, const std::string& text)
-    {
-        const auto [it, added] = object_.emplace(name, text);
+        const auto [it, added] = values_.try_emplace(name);
         if (added)
-            order_.push_back(name);
-        else
-            *it = text;
+            order_.push_back(&*it);
+        return it->second;
     }
+
+    void set(const std::string& name, const std::string& text) { slot(name) = text; }
 
     // The object as JSON text indented by two spaces, members in order.
     // Invalid UTF-8 comes out as U+FFFD.
@@ -145,30 +94,147 @@ public:
     {
         if (order_.empty())
             return "{}";
-        const auto text = [](const Json& value, int indent) {
-            return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+        std::string out;
+        // nlohmann::json's own serializer, as Json::dump() uses it, appends
+        // each name and value to `out` between the punctuation written here.
+        nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                      Json::error_handler_t::replace);
+        // Names and texts go through one JSON string, so that they are
+        // escaped without a copy of their own.
+        Json text = std::string();
+        std::string& buffer = text.get_ref<std::string&>();
+        const auto dump_text = [&](const std::string& value) {
+            buffer = value;
+            serializer.dump(text, false, false, 0);
         };
-        std::string out = "{";
+        out += '{';
         for (std::size_t i = 0; i < order_.size(); ++i) {
+            const auto& [name, value] = *order_[i];
             out += i == 0 ? "\n  " : ",\n  ";
-            out += text(Json(order_[i]), -1);
+            dump_text(name);
             out += ": ";
-            // A nested value's own lines move in by one level.
-            const std::string value = text(object_.at(order_[i]), 2);
-            std::size_t from = 0;
-            for (std::size_t newline; (newline = value.find('\n', from)) != std::string::npos; from = newline + 1) {
-                out.append(value, from, newline + 1 - from);
-                out += "  ";
-            }
-            out.append(value, from);
+            if (const auto* member_text = std::get_if<std::string>(&value))
+                dump_text(*member_text);
+            else // a nested value's own lines move in by one level
+                serializer.dump(std::get<Json>(value), true, false, 2, 2);
         }
-        return out + "\n}";
+        out += "\n}";
+        return out;
     }
 
 private:
-    Json object_ = Json::object();
-    std::vector<std::string> order_;
+    std::unordered_map<std::string, Value> values_;
+    std::vector<const std::pair<const std::string, Value>*> order_;
 };
+
+// Takes the events of nlohmann::json's parser over a settings file and puts
+// the top object's members into `members` as they come. A nested object or
+// array is built by nlohmann::json's own builder in its member's value. Any
+// top value but an object stops the parse: it has no members.
+class MemberParser {
+public:
+    explicit MemberParser(Members& members) : members_(members) {}
+
+    bool null() { return depth_ > 1 ? nested_->null() : member_value(nullptr); }
+    bool boolean(bool value) { return depth_ > 1 ? nested_->boolean(value) : member_value(value); }
+    bool number_integer(Json::number_integer_t value)
+    {
+        return depth_ > 1 ? nested_->number_integer(value) : member_value(value);
+    }
+    bool number_unsigned(Json::number_unsigned_t value)
+    {
+        return depth_ > 1 ? nested_->number_unsigned(value) : member_value(value);
+    }
+    bool number_float(Json::number_float_t value, const Json::string_t& text)
+    {
+        return depth_ > 1 ? nested_->number_float(value, text) : member_value(value);
+    }
+    bool string(Json::string_t& value)
+    {
+        if (depth_ > 1)
+            return nested_->string(value);
+        if (depth_ == 0)
+            return false;
+        // Copied rather than moved: the parser keeps its buffer for the next
+        // token, and a repeated member reuses the text's own.
+        *member_ = value;
+        return true;
+    }
+    bool binary(Json::binary_t&) { return false; } // not in JSON text
+    bool key(Json::string_t& name)
+    {
+        if (depth_ > 1)
+            return nested_->key(name);
+        member_ = &members_.slot(name);
+        return true;
+    }
+    bool start_object(std::size_t count)
+    {
+        if (depth_++ == 0)
+            return true; // the settings object itself
+        return nested().start_object(count);
+    }
+    bool start_array(std::size_t count)
+    {
+        if (depth_++ == 0)
+            return false;
+        return nested().start_array(count);
+    }
+    bool end_object()
+    {
+        if (--depth_ == 0)
+            return true;
+        return end_nested(nested_->end_object());
+    }
+    bool end_array()
+    {
+        --depth_;
+        return end_nested(nested_->end_array());
+    }
+    template <typename Exception> bool parse_error(std::size_t, const std::string&, const Exception&) { return false; }
+
+private:
+    using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    bool member_value(Json value)
+    {
+        if (depth_ == 0)
+            return false;
+        *member_ = std::move(value);
+        return true;
+    }
+
+    // The builder of the nested value being parsed, started at its first
+    // event (`depth_` is already that value's).
+    Builder& nested()
+    {
+        if (depth_ == 2)
+            nested_.emplace(member_->emplace<Json>(), /*allow_exceptions=*/false);
+        return *nested_;
+    }
+
+    bool end_nested(bool built)
+    {
+        if (depth_ == 1)
+            nested_.reset();
+        return built;
+    }
+
+    Members& members_;
+    // 0 before the top object, 1 among its members, more within a nested value.
+    int depth_ = 0;
+    Value* member_ = nullptr;
+    std::optional<Builder> nested_;
+};
+
+Members Members::parse(const std::string& text)
+{
+    Members members;
+    MemberParser parser(members);
+    if (!Json::sax_parse(text, &parser))
+        return Members();
+    return members;
+}
 
 bool write_all(int fd, std::string_view data)
 {
@@ -207,10 +273,11 @@ public:
 
     std::optional<std::string> read(const std::string& name) const override
     {
-        const Json* member = members_.find(name);
-        if (!member || !member->is_string())
+        const Value* member = members_.find(name);
+        const std::string* text = member ? std::get_if<std::string>(member) : nullptr;
+        if (!text)
             return std::nullopt;
-        return member->get<std::string>();
+        return *text;
     }
 
 private:
@@ -220,7 +287,7 @@ private:
 // Writes the members at close() through `put`, which stores the whole text.
 class JsonWriter final : public SettingsWriter {
 public:
-    using Put = std::function<bool(const std::string& text)>;
+    using Put = std::function<bool(std::string text)>;
 
     JsonWriter(Put put, Members members, bool exists)
         : put_(std::move(put)), members_(std::move(members)), dirty_(!exists)
@@ -246,7 +313,9 @@ public:
         if (!dirty_)
             return result_ = true;
         try {
-            result_ = put_(members_.dump() + "\n");
+            std::string text = members_.dump();
+            text += '\n';
+            result_ = put_(std::move(text));
         } catch (const std::exception&) {
             result_ = false;
         }
@@ -295,7 +364,7 @@ public:
 private:
     JsonWriter::Put put() const
     {
-        return [file = file_](const std::string& text) { return replace_file(file, text); };
+        return [file = file_](std::string text) { return replace_file(file, text); };
     }
 
     fs::path folder_;
@@ -318,8 +387,8 @@ public:
     {
         const bool exists = text_.has_value();
         return std::make_unique<JsonWriter>(
-            [&text = text_](const std::string& written) {
-                text = written;
+            [&text = text_](std::string written) {
+                text = std::move(written);
                 return true;
             },
             exists ? Members::parse(*text_) : Members(), exists);
