@@ -2,6 +2,7 @@
 
 #include "platform/config_home_posix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -59,31 +59,29 @@ using Value = std::variant<std::string, Json>;
 // many thousands of list entries loads in linear time.
 class Members {
 public:
-    Members() = default;
-    // order_ points into values_, whose nodes move along with a move but not
-    // with a copy.
-    Members(const Members&) = delete;
-    Members& operator=(const Members&) = delete;
-    Members(Members&&) = default;
-    Members& operator=(Members&&) = default;
-
     // The members of `text`; none when the text is not a JSON object.
     static Members parse(const std::string& text);
 
-    const Value* find(const std::string& name) const
+    const Value* find(std::string_view name) const
     {
-        const auto it = values_.find(name);
-        return it == values_.end() ? nullptr : &it->second;
+        if (slots_.empty())
+            return nullptr;
+        const std::size_t slot = slots_[slot_of(name)];
+        return slot == 0 ? nullptr : &members_[slot - 1].value;
     }
 
     // The value of member `name`, added as the last member (an empty text)
-    // when missing.
+    // when missing. Valid until the next member is added.
     Value& slot(const std::string& name)
     {
-        const auto [it, added] = values_.try_emplace(name);
-        if (added)
-            order_.push_back(&*it);
-        return it->second;
+        if (2 * (members_.size() + 1) > slots_.size())
+            grow();
+        std::size_t& slot = slots_[slot_of(name)];
+        if (slot == 0) {
+            members_.push_back({name, {}});
+            slot = members_.size();
+        }
+        return members_[slot - 1].value;
     }
 
     void set(const std::string& name, const std::string& text) { slot(name) = text; }
@@ -92,7 +90,7 @@ public:
     // Invalid UTF-8 comes out as U+FFFD.
     std::string dump() const
     {
-        if (order_.empty())
+        if (members_.empty())
             return "{}";
         std::string out;
         // nlohmann::json's own serializer, as Json::dump() uses it, appends
@@ -108,8 +106,8 @@ public:
             serializer.dump(text, false, false, 0);
         };
         out += '{';
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            const auto& [name, value] = *order_[i];
+        for (std::size_t i = 0; i < members_.size(); ++i) {
+            const auto& [name, value] = members_[i];
             out += i == 0 ? "\n  " : ",\n  ";
             dump_text(name);
             out += ": ";
@@ -123,8 +121,38 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, Value> values_;
-    std::vector<const std::pair<const std::string, Value>*> order_;
+    struct Member {
+        std::string name;
+        Value value;
+    };
+
+    // The index of `name` in slots_: the slot that holds its member, or the
+    // empty one where it goes.
+    std::size_t slot_of(std::string_view name) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0 || members_[slots_[i] - 1].name == name)
+                return i;
+        }
+    }
+
+    // Doubles the table, and gives members_ room for as many members as the
+    // table takes before it grows again. The first table holds the hundred
+    // or so members that this program writes.
+    void grow()
+    {
+        slots_.assign(std::max<std::size_t>(256, 2 * slots_.size()), 0);
+        members_.reserve(slots_.size() / 2);
+        for (std::size_t i = 0; i < members_.size(); ++i)
+            slots_[slot_of(members_[i].name)] = i + 1;
+    }
+
+    std::vector<Member> members_;
+    // The members by name, without a node per member: a hash table with
+    // linear probing, a power of two in size and at most half full. A slot
+    // holds a member's position in members_ plus one, or 0 when empty.
+    std::vector<std::size_t> slots_;
 };
 
 // Takes the events of nlohmann::json's parser over a settings file and puts
@@ -223,6 +251,8 @@ private:
     Members& members_;
     // 0 before the top object, 1 among its members, more within a nested value.
     int depth_ = 0;
+    // The value of the member being parsed; no member is added before it
+    // ends.
     Value* member_ = nullptr;
     std::optional<Builder> nested_;
 };
