@@ -15,6 +15,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -241,6 +243,74 @@ TEST(JsonSettingsStore, MembersKeepTheirOrderAndALaterDuplicateWins)
                                           "  \"zeta\": \"new\",\n"
                                           "  \"added\": \"1\"\n"
                                           "}\n");
+}
+
+TEST(JsonSettingsStore, WriterKeepsEachMemberOnceInItsPlace)
+{
+    struct Case {
+        const char* name;
+        std::string before; // the file's text
+        std::vector<std::pair<std::string, std::string>> writes;
+        std::string after;
+    };
+    // More members than a settings file of this program holds, so that the
+    // table of names must grow while the file is read.
+    std::string many = "{";
+    std::string many_after = "{";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        const char* value = i == 0 || i == 999 ? "new" : "old";
+        many += (i == 0 ? "\"" : ", \"") + name + "\": \"old\"";
+        many_after += (i == 0 ? "\n  \"" : ",\n  \"") + name + "\": \"" + value + "\"";
+    }
+    many += "}";
+    many_after += ",\n  \"m1000\": \"added\"\n}\n";
+    const Case cases[] = {
+        {"many members", many, {{"m999", "new"}, {"m0", "new"}, {"m1000", "added"}}, many_after},
+        {"a later duplicate of another kind replaces the first",
+         R"({"a": [true], "b": "t", "a": "text", "b": {"y": [1, {"z": null}], "x": [2.50, 1E2]}})",
+         {{"c", "1"}},
+         "{\n"
+         "  \"a\": \"text\",\n"
+         "  \"b\": {\n"
+         "    \"x\": [\n"
+         "      2.5,\n"
+         "      100.0\n"
+         "    ],\n"
+         "    \"y\": [\n"
+         "      1,\n"
+         "      {\n"
+         "        \"z\": null\n"
+         "      }\n"
+         "    ]\n"
+         "  },\n"
+         "  \"c\": \"1\"\n"
+         "}\n"},
+        {"texts escaped as JSON",
+         R"({"\u0041\/": "\u00e9\t\"\\"})",
+         {{"ctl", std::string("\x01\x7f", 2)}},
+         "{\n"
+         "  \"A/\": \"\u00e9\\t\\\"\\\\\",\n"
+         "  \"ctl\": \"\\u0001\x7f\"\n"
+         "}\n"},
+        {"invalid UTF-8 written as U+FFFD",
+         "{}",
+         {{"\xFFname", "a\xE3\x81-\xC0"}}, // a character cut short, a byte never valid
+         "{\n"
+         "  \"\uFFFDname\": \"a\uFFFD-\uFFFD\"\n"
+         "}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchStore scratch;
+        put_file(file_of(scratch), c.before);
+        const auto key = scratch.store().create_for_write();
+        ASSERT_TRUE(key);
+        for (const auto& [name, text] : c.writes)
+            ASSERT_TRUE(key->write(name, text));
+        ASSERT_TRUE(key->close());
+        EXPECT_EQ(contents(file_of(scratch)), c.after);
+    }
 }
 
 TEST(JsonSettingsStore, StoreInTextReadsAndWritesWhatTheFileWould)
