@@ -754,7 +754,8 @@ TEST_F(Cli, ACoverTakesTheGivenValuesOverTheSavedOnesAndNamesWhatStaysEmpty)
     const auto paragraph_text = [](const Result& result) {
         const auto main = find_entry(read_zip(result.out.trimmed()), QStringLiteral("word/document.xml"));
         std::string text;
-        for (const pugi::xpath_node& t : parse_xml(main->content).select_nodes("/w:document/w:body/w:p[1]//w:t"))
+        const pugi::xml_document xml = parse_xml(main->content);
+        for (const pugi::xpath_node& t : xml.select_nodes("/w:document/w:body/w:p[1]//w:t"))
             text += t.node().text().get();
         return QString::fromStdString(text);
     };

@@ -1288,8 +1288,8 @@ TEST_F(WindowTest, TheCoverItemsAreTheTemplatesPlaceholdersAndAreRememberedForEv
                                                    QStringLiteral("word/document.xml"));
         ASSERT_TRUE(main);
         std::string cover;
-        for (const pugi::xpath_node& t :
-             test_support::parse_xml(main->content).select_nodes("/w:document/w:body/w:p[1]//w:t"))
+        const pugi::xml_document xml = test_support::parse_xml(main->content);
+        for (const pugi::xpath_node& t : xml.select_nodes("/w:document/w:body/w:p[1]//w:t"))
             cover += t.node().text().get();
         EXPECT_EQ(cover, "体育館/");
         const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
