@@ -569,7 +569,9 @@ bool generate_docx(const PhotoList& file_list, const SettingValues& values, cons
     } catch (const docx::Error& error) {
         throw Failure(error.text());
     }
-    ui.show_info(QStringLiteral("ズモレカ"),
-                 cover.isEmpty() ? saved_text(places, name) : saved_text(places, name) + QStringLiteral("\n\n") + cover);
+    QString text = saved_text(places, name);
+    if (!cover.isEmpty())
+        text += QStringLiteral("\n\n") + cover;
+    ui.show_info(QStringLiteral("ズモレカ"), text);
     return true;
 }
