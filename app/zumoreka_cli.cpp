@@ -19,6 +19,7 @@
 #include "app/cli_options.h"
 #include "app/qt_arguments.h"
 #include "base/cancellation.h"
+#include "base/errors.h"
 #include "base/text.h"
 #include "commands/generate_command.h"
 #include "generate/generate.h"
@@ -276,12 +277,35 @@ int main(int argc, char* argv[])
             return write_preview_pages(file_list, values, run_places, ui, folder, pages, Clock::system(), control);
         };
     }
-    GenerateCommand command(current, console, places, generate);
+    // A template given by its path is named after the message of its
+    // failure, so that a wrong path or a damaged file is found at once.
+    bool template_failed = false;
+    const GenerateFunction run = [&generate, &template_failed](const PhotoList& file_list, const SettingValues& values,
+                                                               const GenerationPlaces& run_places, GenerationUi& ui,
+                                                               QString& current_filename) {
+        try {
+            return generate(file_list, values, run_places, ui, current_filename);
+        } catch (const TemplateFailure&) {
+            template_failed = true;
+            throw;
+        }
+    };
+    const auto name_template = [&] {
+        if (options.template_path.isEmpty())
+            return;
+        err() << QStringLiteral("「%1」").arg(QDir::toNativeSeparators(options.template_path)) << "\n";
+        err().flush();
+    };
+    GenerateCommand command(current, console, places, run);
     switch (command.check_and_run(photos)) {
     case GenerateCommand::Outcome::not_checked:
         return EXIT_FAILED_CHECK;
     case GenerateCommand::Outcome::template_missing:
+        name_template();
+        return EXIT_FAILED_RUN;
     case GenerateCommand::Outcome::failed:
+        if (template_failed)
+            name_template();
         return EXIT_FAILED_RUN;
     case GenerateCommand::Outcome::cancelled:
         return 128 + int(interrupting_signal);

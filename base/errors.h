@@ -26,3 +26,10 @@ public:
 
     const QString& msg() const noexcept { return text(); }
 };
+
+// A failure of the template document itself: it cannot serve this run
+// (no paragraph, no size, no section, parts that cannot be read).
+class TemplateFailure : public Failure {
+public:
+    using Failure::Failure;
+};

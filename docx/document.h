@@ -38,12 +38,14 @@ public:
     using Failure::Failure;
 };
 
-// What a style gives itself: only its own run properties, nothing inherited.
+// A style: the Latin font it names itself, and its size as Word gives it
+// (its own w:sz, else the nearest up its w:basedOn chain, else the document
+// defaults' w:rPrDefault).
 struct StyleInfo {
     QString style_id;
     QString name;
-    std::optional<QString> ascii_font;      // w:rFonts w:ascii
-    std::optional<double> size_half_points; // w:sz
+    std::optional<QString> ascii_font;      // w:rFonts w:ascii of the style's own run properties
+    std::optional<double> size_half_points; // empty: neither the chain nor the defaults state one
 };
 
 // The final section's page and margins, in twips; an absent value is empty.

@@ -25,6 +25,26 @@ QString resolve_target(const QString& source_folder, const QString& target);
 // The folder of a part's name, with its final "/"; empty at the root.
 QString folder_of(const QString& part);
 
+// The spacing and size that paragraph properties state; empty where they say nothing.
+struct ParagraphLook {
+    std::optional<double> before, after, line; // twips; line in 240ths of a line for "auto"
+    std::optional<std::string> rule;           // w:lineRule
+    std::optional<double> half_points;         // w:sz
+
+    // Fills what is still empty from `other`.
+    void inherit(const ParagraphLook& other);
+};
+
+// What w:pPr `properties` and w:rPr `run_properties` (either may be null)
+// state, their elements in the namespace of prefix `w`.
+ParagraphLook read_look(pugi::xml_node properties, pugi::xml_node run_properties, const std::string& w);
+
+// The paragraph style `style_id` of the styles part `styles` (its prefix
+// `sw`) as Word reads it: its own properties, then its bases', then the
+// document defaults. An empty id, or one the part does not define, is the
+// default paragraph style; without a styles part nothing is stated.
+ParagraphLook paragraph_style_look(const pugi::xml_document& styles, const std::string& sw, std::string_view style_id);
+
 struct Document::Impl {
     QByteArray package;
     std::unique_ptr<zip_io::SourceArchive> archive;

@@ -21,25 +21,6 @@ constexpr double LINE_PER_SIZE = 1.2;
 constexpr double DEFAULT_HALF_POINTS = 20;
 constexpr double TWIPS_PER_HALF_POINT = 10;
 constexpr double EMU_PER_TWIP = 635;
-// A chain of styles longer than this is taken as a loop.
-constexpr int MAX_STYLE_DEPTH = 32;
-
-// The spacing and size that a paragraph's properties state; empty where they say nothing.
-struct Spacing {
-    std::optional<double> before, after, line; // twips; line in 240ths for auto
-    std::optional<std::string> rule;
-    std::optional<double> half_points;
-
-    // Fills what is still empty from `other`.
-    void inherit(const Spacing& other)
-    {
-        before = before ? before : other.before;
-        after = after ? after : other.after;
-        line = line ? line : other.line;
-        rule = rule ? rule : other.rule;
-        half_points = half_points ? half_points : other.half_points;
-    }
-};
 
 class Reach {
 public:
@@ -96,66 +77,10 @@ private:
         return height;
     }
 
-    Spacing read(pugi::xml_node properties, pugi::xml_node run_properties, const std::string& w) const
-    {
-        Spacing s;
-        const pugi::xml_node spacing = properties.child(qualified(w, "spacing").c_str());
-        const auto twips = [&](const char* local) {
-            return parse_measure(spacing.attribute(qualified(w, local).c_str()).value(), 20);
-        };
-        s.before = twips("before");
-        s.after = twips("after");
-        s.line = twips("line");
-        if (const pugi::xml_attribute rule = spacing.attribute(qualified(w, "lineRule").c_str()))
-            s.rule = rule.value();
-        s.half_points = parse_measure(
-            run_properties.child(qualified(w, "sz").c_str()).attribute(qualified(w, "val").c_str()).value(), 2);
-        return s;
-    }
-
-    // The style's own spacing and size, then its bases', then the defaults'.
-    Spacing style_spacing(std::string style_id) const
-    {
-        Spacing s;
-        const pugi::xml_node root = styles_.document_element();
-        const std::string style_name = qualified(sw_, "style");
-        for (int depth = 0; root && depth < MAX_STYLE_DEPTH; ++depth) {
-            pugi::xml_node style;
-            for (pugi::xml_node candidate : root.children(style_name.c_str())) {
-                const std::string_view type = candidate.attribute(qualified(sw_, "type").c_str()).value();
-                if (type != "paragraph")
-                    continue;
-                const bool wanted = style_id.empty()
-                                        ? on_off(candidate.attribute(qualified(sw_, "default").c_str()).value())
-                                        : style_id == candidate.attribute(qualified(sw_, "styleId").c_str()).value();
-                if (wanted) {
-                    style = candidate;
-                    break;
-                }
-            }
-            if (!style)
-                break;
-            s.inherit(
-                read(style.child(qualified(sw_, "pPr").c_str()), style.child(qualified(sw_, "rPr").c_str()), sw_));
-            const std::string based_on =
-                style.child(qualified(sw_, "basedOn").c_str()).attribute(qualified(sw_, "val").c_str()).value();
-            if (based_on.empty() || based_on == style_id)
-                break;
-            style_id = based_on;
-        }
-        if (root) {
-            const pugi::xml_node defaults = root.child(qualified(sw_, "docDefaults").c_str());
-            s.inherit(read(defaults.child(qualified(sw_, "pPrDefault").c_str()).child(qualified(sw_, "pPr").c_str()),
-                           defaults.child(qualified(sw_, "rPrDefault").c_str()).child(qualified(sw_, "rPr").c_str()),
-                           sw_));
-        }
-        return s;
-    }
-
     double paragraph_height(pugi::xml_node paragraph, const std::string& w) const
     {
         const pugi::xml_node properties = paragraph.child(qualified(w, "pPr").c_str());
-        Spacing s = read(properties, properties.child(qualified(w, "rPr").c_str()), w);
+        ParagraphLook s = read_look(properties, properties.child(qualified(w, "rPr").c_str()), w);
         // The tallest run of text and the tallest inline picture of the paragraph.
         double half_points = 0;
         double picture = 0;
@@ -166,7 +91,8 @@ private:
         }
         for (pugi::xpath_node extent : paragraph.select_nodes(".//*[local-name()='inline']/*[local-name()='extent']"))
             picture = std::max(picture, extent.node().attribute("cy").as_double() / EMU_PER_TWIP);
-        s.inherit(style_spacing(
+        s.inherit(paragraph_style_look(
+            styles_, sw_,
             properties.child(qualified(w, "pStyle").c_str()).attribute(qualified(w, "val").c_str()).value()));
         if (half_points == 0)
             half_points = s.half_points.value_or(DEFAULT_HALF_POINTS);

@@ -1,5 +1,7 @@
 #include "docx/document_impl.h"
 
+#include <algorithm>
+
 // What the template gives the layout: its styles, its first paragraph's
 // style and its final section's page.
 namespace docx {
@@ -10,7 +12,89 @@ namespace {
 
 constexpr const char* REL_STYLES = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 
+// The style of `type` whose id is `style_id` among `root`'s styles; null when there is none.
+pugi::xml_node style_of_id(pugi::xml_node root, const std::string& sw, std::string_view type, std::string_view style_id)
+{
+    const std::string style_name = qualified(sw, "style");
+    const std::string type_name = qualified(sw, "type");
+    const std::string id_name = qualified(sw, "styleId");
+    for (pugi::xml_node style : root.children(style_name.c_str())) {
+        if (type == style.attribute(type_name.c_str()).value() && style_id == style.attribute(id_name.c_str()).value())
+            return style;
+    }
+    return {};
+}
+
+// `style`'s look: its own properties, then those of each style up its
+// w:basedOn chain (a style met twice ends the chain), then the document
+// defaults.
+ParagraphLook chain_look(pugi::xml_node root, const std::string& sw, pugi::xml_node style)
+{
+    ParagraphLook look;
+    const std::string type = style.attribute(qualified(sw, "type").c_str()).value();
+    std::vector<pugi::xml_node> seen;
+    while (style && std::find(seen.begin(), seen.end(), style) == seen.end()) {
+        seen.push_back(style);
+        look.inherit(
+            read_look(style.child(qualified(sw, "pPr").c_str()), style.child(qualified(sw, "rPr").c_str()), sw));
+        const std::string based_on =
+            style.child(qualified(sw, "basedOn").c_str()).attribute(qualified(sw, "val").c_str()).value();
+        style = based_on.empty() ? pugi::xml_node() : style_of_id(root, sw, type, based_on);
+    }
+    const pugi::xml_node defaults = root.child(qualified(sw, "docDefaults").c_str());
+    look.inherit(read_look(defaults.child(qualified(sw, "pPrDefault").c_str()).child(qualified(sw, "pPr").c_str()),
+                           defaults.child(qualified(sw, "rPrDefault").c_str()).child(qualified(sw, "rPr").c_str()),
+                           sw));
+    return look;
+}
+
 } // namespace
+
+void ParagraphLook::inherit(const ParagraphLook& other)
+{
+    before = before ? before : other.before;
+    after = after ? after : other.after;
+    line = line ? line : other.line;
+    rule = rule ? rule : other.rule;
+    half_points = half_points ? half_points : other.half_points;
+}
+
+ParagraphLook read_look(pugi::xml_node properties, pugi::xml_node run_properties, const std::string& w)
+{
+    ParagraphLook look;
+    const pugi::xml_node spacing = properties.child(qualified(w, "spacing").c_str());
+    const auto twips = [&](const char* local) {
+        return parse_measure(spacing.attribute(qualified(w, local).c_str()).value(), 20);
+    };
+    look.before = twips("before");
+    look.after = twips("after");
+    look.line = twips("line");
+    if (const pugi::xml_attribute rule = spacing.attribute(qualified(w, "lineRule").c_str()))
+        look.rule = rule.value();
+    look.half_points = parse_measure(
+        run_properties.child(qualified(w, "sz").c_str()).attribute(qualified(w, "val").c_str()).value(), 2);
+    return look;
+}
+
+ParagraphLook paragraph_style_look(const pugi::xml_document& styles, const std::string& sw, std::string_view style_id)
+{
+    const pugi::xml_node root = styles.document_element();
+    if (!root)
+        return {};
+    pugi::xml_node style = style_id.empty() ? pugi::xml_node() : style_of_id(root, sw, "paragraph", style_id);
+    if (!style) {
+        const std::string style_name = qualified(sw, "style");
+        for (pugi::xml_node candidate : root.children(style_name.c_str())) {
+            if (std::string_view(candidate.attribute(qualified(sw, "type").c_str()).value()) == "paragraph" &&
+                on_off(candidate.attribute(qualified(sw, "default").c_str()).value())) {
+                style = candidate;
+                break;
+            }
+        }
+    }
+    // Without a default paragraph style, the document defaults alone.
+    return chain_look(root, sw, style);
+}
 
 void Document::Impl::load_styles()
 {
@@ -40,10 +124,7 @@ StyleInfo Document::Impl::style_info(pugi::xml_node style) const
         run_properties.child(qualified(sw, "rFonts").c_str()).attribute(qualified(sw, "ascii").c_str());
     if (ascii)
         info.ascii_font = from_xml(ascii.value());
-    const pugi::xml_attribute size =
-        run_properties.child(qualified(sw, "sz").c_str()).attribute(qualified(sw, "val").c_str());
-    if (size)
-        info.size_half_points = parse_measure(size.value(), 2.0);
+    info.size_half_points = chain_look(styles.document_element(), sw, style).half_points;
     return info;
 }
 

@@ -54,7 +54,7 @@ PageGeometry plan_page_geometry(const SectionTwips& section, const SettingValues
     const bool size_in_table = std::any_of(PAGE_SIZE_INFO.begin(), PAGE_SIZE_INFO.end(),
                                            [&](const PageSizeInfo& row) { return values.page_size == row.name; });
     if ((!section.page_width || !section.page_height) && !size_in_table)
-        throw Failure(QStringLiteral("テンプレートのセクションにページの大きさがありません。"));
+        throw TemplateFailure(QStringLiteral("テンプレートのセクションにページの大きさがありません。"));
     return choose_page_geometry(section.page_width.value_or(0) / docx::TWIPS_PER_MM,
                                 section.page_height.value_or(0) / docx::TWIPS_PER_MM, values.page_size, values.muki);
 }
@@ -72,14 +72,14 @@ SectionTwips section_after_set_up(const SectionTwips& section, const PageGeometr
 SheetLayout plan_sheet_layout(const SectionTwips& section, const SettingValues& values, long long font_size)
 {
     if (!section.left || !section.right || !section.top || !section.bottom)
-        throw Failure(QStringLiteral("テンプレートのセクションに余白の設定がありません。"));
+        throw TemplateFailure(QStringLiteral("テンプレートのセクションに余白の設定がありません。"));
     const auto mm = [](double twips) { return twips / docx::TWIPS_PER_MM; };
     const SheetLayout layout = compute_layout(mm(*section.page_width), mm(*section.page_height), mm(*section.left),
                                               mm(*section.right), mm(*section.top), mm(*section.bottom), values.gyousuu,
                                               values.retsusuu, values.page_title, values.image_title, font_size);
     // The table's width goes into twips attributes, which hold no more than this.
     if (!(layout.table_width * docx::TWIPS_PER_MM <= MAX_TWIPS))
-        throw Failure(QStringLiteral("テンプレートのページが大きすぎて表を置けません。"));
+        throw TemplateFailure(QStringLiteral("テンプレートのページが大きすぎて表を置けません。"));
     if (layout.columns > MAX_COLUMNS)
         throw Failure(QStringLiteral("１ページの列数が多すぎます（%1）。Word の表は %2 列までです。")
                           .arg(layout.columns)

@@ -35,12 +35,14 @@ std::unique_ptr<docx::Document> open_template(const QString& path)
     return package ? open_template_package(*package) : nullptr;
 }
 
-TemplateFont template_font(docx::Document& document, const SettingValues& values)
+namespace {
+
+TemplateFont read_template_font(docx::Document& document, const SettingValues& values)
 {
     TemplateFont font;
     const std::optional<QString> first_style = document.first_body_paragraph_style();
     if (!first_style)
-        throw Failure(QStringLiteral("テンプレートの本文に段落がありません。"));
+        throw TemplateFailure(QStringLiteral("テンプレートの本文に段落がありません。"));
     // The style the paragraph names; the default paragraph style when it names
     // none, or one the document does not define (as Word shows it). A cover's
     // paragraphs (a body with placeholders) are the cover's own: its title's
@@ -64,16 +66,28 @@ TemplateFont template_font(docx::Document& document, const SettingValues& values
     if (!half_points) {
         const std::optional<docx::StyleInfo> normal = document.style_by_name(QStringLiteral("Normal"));
         if (!normal)
-            throw Failure(QStringLiteral("テンプレートに「Normal」スタイルがありません。"));
+            throw TemplateFailure(QStringLiteral("テンプレートに「Normal」スタイルがありません。"));
         half_points = normal->size_half_points;
         if (!half_points)
-            throw Failure(QStringLiteral("テンプレートの「Normal」スタイルに文字の大きさがありません。"));
+            throw TemplateFailure(QStringLiteral("テンプレートの「Normal」スタイルに文字の大きさがありません。"));
     }
     const double mm = std::trunc(*half_points / docx::HALF_POINTS_PER_MM);
     if (!(std::fabs(mm) < 9223372036854775808.0)) // 2^63
-        throw Failure(QStringLiteral("テンプレートの文字の大きさ（%1）が扱える範囲を超えています。").arg(*half_points));
+        throw TemplateFailure(
+            QStringLiteral("テンプレートの文字の大きさ（%1）が扱える範囲を超えています。").arg(*half_points));
     font.size = static_cast<long long>(mm);
     return font;
+}
+
+} // namespace
+
+TemplateFont template_font(docx::Document& document, const SettingValues& values)
+{
+    try {
+        return read_template_font(document, values);
+    } catch (const docx::Error& error) {
+        throw TemplateFailure(error.text());
+    }
 }
 
 SectionTwips section_twips(const docx::Document& document)
@@ -84,7 +98,7 @@ SectionTwips section_twips(const docx::Document& document)
         info = document.section();
         reach = document.margin_reach();
     } catch (const docx::Error&) {
-        throw Failure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
+        throw TemplateFailure(QStringLiteral("テンプレートの本文に最後のセクションの設定がありません。"));
     }
     // A header or footer taller than its margin moves the body's edge inwards.
     const auto edge = [](std::optional<double> margin, std::optional<double> reach) {

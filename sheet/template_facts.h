@@ -29,7 +29,9 @@ struct TemplateFont {
 };
 
 // The font settings, or where they are NOSPEC the font of the template's
-// first body paragraph (its style, the default paragraph style, "Normal");
+// first body paragraph's style (the style it names, else the default
+// paragraph style): the Latin font that style names itself, and the size
+// Word gives it (docx::StyleInfo), else the size Word gives "Normal";
 // for a body kept as a cover (docx::Document::placeholders), the default
 // paragraph style's, then "Normal"'s.
 // Throws Failure when the template has no body paragraph or no size to take,

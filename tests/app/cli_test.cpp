@@ -20,6 +20,7 @@
 #include "app/qt_arguments.h"
 #include "notes/notes_csv.h"
 #include "tests/support/generation_inputs.h"
+#include "tests/support/office_templates.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
 #include "zumoreka_version.h"
@@ -116,12 +117,12 @@ TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
     const Result result = run({QStringLiteral("--help")});
     EXPECT_EQ(result.status, 0);
     const QStringList lines = result.out.split(u'\n');
-    EXPECT_TRUE(
-        lines.startsWith(QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--cover NAME=VALUE]... "
-                                        "[--template PATH] [--output-dir DIR] [--jobs N] IMAGE...")));
-    for (const char* option :
-         {"--defaults", "--set NAME=VALUE", "--cover NAME=VALUE", "--template PATH", "--output-dir DIR", "--jobs N", "--volume-limit-mb N",
-          "--notes FILE.csv", "--notes-from-photos", "--write-notes FILE.csv", "--section-breaks", "--help"}) {
+    EXPECT_TRUE(lines.startsWith(
+        QStringLiteral("使い方: zumoreka-cli [--defaults] [--set NAME=VALUE]... [--cover NAME=VALUE]... "
+                       "[--template PATH] [--output-dir DIR] [--jobs N] IMAGE...")));
+    for (const char* option : {"--defaults", "--set NAME=VALUE", "--cover NAME=VALUE", "--template PATH",
+                               "--output-dir DIR", "--jobs N", "--volume-limit-mb N", "--notes FILE.csv",
+                               "--notes-from-photos", "--write-notes FILE.csv", "--section-breaks", "--help"}) {
         const QString start = QStringLiteral("  ") + QString::fromUtf8(option) + u' ';
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }), 1)
             << option;
@@ -405,12 +406,12 @@ TEST_F(Cli, AnswersAndRefusalsBeforeARun)
         {{"--defaults", "--template", none, "--", "--help"},
          1,
          "",
-         "生成に必要なファイル「template.docx」が見つかりません。\n"},
+         "生成に必要なファイル「template.docx」が見つかりません。\n「" + QDir::toNativeSeparators(none) + "」\n"},
         // A full-width number is a number, as in the settings.
         {{"--defaults", "--jobs", "２", "--template", none, camera("Canon_40D.jpg")},
          1,
          "",
-         "生成に必要なファイル「template.docx」が見つかりません。\n"},
+         "生成に必要なファイル「template.docx」が見つかりません。\n「" + QDir::toNativeSeparators(none) + "」\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -450,7 +451,9 @@ TEST_F(Cli, InputCheckOfTheGenerateCommand)
         } else {
             // Past the check, the run stops at the missing template.
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.err, QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。\n"));
+            EXPECT_TRUE(
+                result.err.startsWith(QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。\n")))
+                << result.err.toStdString();
         }
         EXPECT_TRUE(result.out.isEmpty());
     }
@@ -750,7 +753,8 @@ TEST_F(Cli, ACoverTakesTheGivenValuesOverTheSavedOnesAndNamesWhatStaysEmpty)
     store.close();
 #endif
     const QStringList common = QStringList{QStringLiteral("--template"), cover_template} + output_args();
-    const QStringList given{QStringLiteral("--cover"), QStringLiteral("工事名=体育館"), QStringLiteral("--cover=番号=7")};
+    const QStringList given{QStringLiteral("--cover"), QStringLiteral("工事名=体育館"),
+                            QStringLiteral("--cover=番号=7")};
     const auto paragraph_text = [](const Result& result) {
         const auto main = find_entry(read_zip(result.out.trimmed()), QStringLiteral("word/document.xml"));
         std::string text;
@@ -765,8 +769,8 @@ TEST_F(Cli, ACoverTakesTheGivenValuesOverTheSavedOnesAndNamesWhatStaysEmpty)
     ASSERT_EQ(saved_run.status, 0) << saved_run.err.toStdString();
     EXPECT_EQ(paragraph_text(saved_run), QStringLiteral("体育館／八王子／"));
     EXPECT_TRUE(saved_run.err.endsWith(QStringLiteral("表紙の次の項目は空のままにしました。\n"
-                                                   "・値のない項目（1 件）: 日付\n"
-                                                   "ひな形の表紙にない項目の値は使いませんでした（1 件）: 番号\n")))
+                                                      "・値のない項目（1 件）: 日付\n"
+                                                      "ひな形の表紙にない項目の値は使いませんでした（1 件）: 番号\n")))
         << saved_run.err.toStdString();
     ASSERT_TRUE(QFile::remove(saved_run.out.trimmed()));
 #endif
@@ -774,7 +778,8 @@ TEST_F(Cli, ACoverTakesTheGivenValuesOverTheSavedOnesAndNamesWhatStaysEmpty)
     const Result result = run(QStringList{QStringLiteral("--defaults")} + common + given << camera("Canon_40D.jpg"));
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(paragraph_text(result), QStringLiteral("体育館／／"));
-    EXPECT_TRUE(result.err.contains(QStringLiteral("・値のない項目（2 件）: 場所、日付\n"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("・値のない項目（2 件）: 場所、日付\n")))
+        << result.err.toStdString();
 }
 
 TEST_F(Cli, FailedRunsExitWithOne)
@@ -876,9 +881,77 @@ TEST_F(Cli, PreviewDirChecksAndFailsAsARun)
                              out_.filePath(QStringLiteral("none.docx")), QStringLiteral("--preview-dir"), folder,
                              camera("Canon_40D.jpg")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。\n"));
+    EXPECT_EQ(result.err, QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。\n「%1」\n")
+                              .arg(QDir::toNativeSeparators(out_.filePath(QStringLiteral("none.docx")))));
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_EQ(files_below(out_.path()), QStringList());
+}
+
+// The template given by --template is named on the line after its failure,
+// and only after a failure of the template: Word's own template with the
+// default settings makes its document.
+TEST_F(Cli, ATemplateGivenByPathIsNamedAfterItsFailure)
+{
+    const QString folder = out_.filePath(QStringLiteral("templates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = folder + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QByteArray word = test_support::word_japanese_template().package;
+    const auto styles = find_entry(read_zip_bytes(word), QStringLiteral("word/styles.xml"));
+    ASSERT_TRUE(styles);
+    QByteArray sizeless = styles->content;
+    sizeless.replace(R"(<w:sz w:val="21"/>)", "");
+    const QString word_path = write(QStringLiteral("Word 日本語.dotx"), word);
+    const QString sizeless_path = write(QStringLiteral("sizeless.dotx"),
+                                        test_support::with_part(word, QStringLiteral("word/styles.xml"), sizeless));
+    const QString damaged_path = write(QStringLiteral("damaged.docx"), word.left(word.size() / 2));
+    const QString named = QStringLiteral("\n「%1」\n");
+    const struct {
+        const char* what;
+        QString template_path;
+        QStringList more;
+        int status;
+        QString err; // empty: the document is made
+    } cases[] = {
+        {"Word's template", word_path, {}, 0, {}},
+        {"no size anywhere",
+         sizeless_path,
+         {},
+         1,
+         QStringLiteral("テンプレートの「Normal」スタイルに文字の大きさがありません。") +
+             named.arg(QDir::toNativeSeparators(sizeless_path))},
+        {"a damaged file",
+         damaged_path,
+         {},
+         1,
+         QStringLiteral("生成に必要なファイル「template.docx」が見つかりません。") +
+             named.arg(QDir::toNativeSeparators(damaged_path))},
+        {"a failure of the settings is no failure of the template",
+         word_path,
+         {"--set", "gyousuu=30"},
+         1,
+         QStringLiteral(
+             "「Canon_40D.jpg」（1 枚目）: 画像を収める枠が小さすぎます。行数・列数・余白を見直してください。\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString output = out_.filePath(QStringLiteral("out"));
+        const Result result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--template"),
+                                              c.template_path, QStringLiteral("--output-dir"), output} +
+                                  c.more + QStringList{camera("Canon_40D.jpg")});
+        EXPECT_EQ(result.status, c.status);
+        const QString saved =
+            QStringLiteral("フォルダー「%1」にファイル「写真一覧-2008.05.30.docx」の保存に成功しました。\n")
+                .arg(QDir::toNativeSeparators(output));
+        EXPECT_EQ(result.err, c.err.isEmpty() ? saved : c.err);
+        EXPECT_EQ(QDir(output).entryList({QStringLiteral("*.docx")}).size(), c.err.isEmpty() ? 1 : 0);
+        QDir(output).removeRecursively();
+    }
 }
 
 TEST_F(Cli, AFolderGivesItsPicturesInNameOrderAndTodaysFormatsAreCopiedAsJpegOrPng)

@@ -604,7 +604,17 @@ TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
         R"(<w:style w:type="paragraph" w:styleId="Big"><w:name w:val="Big"/><w:rPr><w:rFonts w:ascii="Arial" )"
         R"(w:eastAsia="Other"/><w:sz w:val="28"/></w:rPr></w:style>)"
         R"(<w:style w:type="paragraph" w:styleId="Plain"><w:name w:val="Plain"/><w:basedOn w:val="Big"/></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="LoopA"><w:name w:val="LoopA"/><w:basedOn w:val="LoopB"/></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="LoopB"><w:name w:val="LoopB"/><w:basedOn w:val="LoopA"/></w:style>)"
         "</w:styles>";
+    // The size the template states in its document defaults, and Normal's own.
+    const std::pair<QByteArray, QByteArray> no_default_size = {R"(<w:sz w:val="21"/>
+        <w:szCs w:val="22"/>)",
+                                                               R"(<w:szCs w:val="22"/>)"};
+    const std::pair<QByteArray, QByteArray> no_normal_size = {R"(<w:sz w:val="21"/>
+    </w:rPr>
+  </w:style>)",
+                                                              "</w:rPr></w:style>"};
     const struct {
         const char* what;
         std::vector<std::pair<QByteArray, QByteArray>> document_edits;
@@ -623,14 +633,41 @@ TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
          "",
          "Arial",
          "23"},
-        {"nothing inherited from the base style; the size from Normal",
+        {"the size from the base style, the font not inherited",
          {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Plain"/></w:pPr></w:p>)"}},
          {},
          NOSPEC_TEXT,
          NOSPEC_TEXT,
          "",
          "",
+         "23"},
+        {"bases in a loop without a size: the document defaults' size",
+         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="LoopA"/></w:pPr></w:p>)"}},
+         {},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "",
+         "",
          "17"},
+        {"Normal without a size: the document defaults' size",
+         {},
+         {no_normal_size},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "",
+         "ＭＳ 明朝",
+         "17"},
+        {"a size in the document defaults only, 12 pt (4 mm)",
+         {},
+         {no_normal_size,
+          {R"(<w:sz w:val="21"/>
+        <w:szCs w:val="22"/>)",
+           R"(<w:sz w:val="24"/><w:szCs w:val="22"/>)"}},
+         NOSPEC_TEXT,
+         NOSPEC_TEXT,
+         "",
+         "ＭＳ 明朝",
+         "23"},
         {"a style the document lacks counts as the default",
          {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Missing"/></w:pPr></w:p>)"}},
          {},
@@ -647,31 +684,25 @@ TEST_F(Generate, FontDefaultsAndTemplatesThatCannotServe)
          "テンプレートの本文に段落がありません。",
          "",
          ""},
-        {"no style named Normal",
-         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="Plain"/></w:pPr></w:p>)"}},
-         {{R"(<w:name w:val="Normal"/>)", R"(<w:name w:val="Body"/>)"}},
+        {"no size up the first style's chain nor in the defaults, and no style named Normal",
+         {{"<w:p/>", R"(<w:p><w:pPr><w:pStyle w:val="LoopA"/></w:pPr></w:p>)"}},
+         {no_default_size, {R"(<w:name w:val="Normal"/>)", R"(<w:name w:val="Body"/>)"}},
          NOSPEC_TEXT,
          NOSPEC_TEXT,
          "テンプレートに「Normal」スタイルがありません。",
          "",
          ""},
-        {"Normal without a size",
+        {"no size in the styles, their bases or the document defaults",
          {},
-         {{R"(<w:sz w:val="21"/>
-    </w:rPr>
-  </w:style>)",
-           "</w:rPr></w:style>"}},
+         {no_normal_size, no_default_size},
          NOSPEC_TEXT,
          NOSPEC_TEXT,
          "テンプレートの「Normal」スタイルに文字の大きさがありません。",
          "",
          ""},
-        {"Normal without a size, font size given",
+        {"no size anywhere, font size given",
          {},
-         {{R"(<w:sz w:val="21"/>
-    </w:rPr>
-  </w:style>)",
-           "</w:rPr></w:style>"}},
+         {no_normal_size, no_default_size},
          QStringLiteral("5"),
          NOSPEC_TEXT,
          "",

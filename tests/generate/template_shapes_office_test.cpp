@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "generate/generate.h"
+#include "generate/preview_pages.h"
 #include "tests/support/generation_inputs.h"
+#include "tests/support/office_templates.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/recording_ui.h"
 
@@ -68,8 +70,9 @@ struct Shape {
     const char* name;
     QByteArray styles;
     QByteArray document;
-    QByteArray footer; // empty: the built template's footer
-    bool logo = false; // a header with a small picture, and its relationships
+    QByteArray footer;       // empty: the built template's footer
+    bool logo = false;       // a header with a small picture, and its relationships
+    QByteArray package = {}; // a whole template as an office program saved it: the parts above are not used
 };
 
 // A header holding a 12 × 8 mm picture beside its text.
@@ -201,6 +204,13 @@ struct Layout {
     bool section_breaks = false;
 };
 
+// The settings a first start has, in the grid and in the ledger: what the
+// templates that office programs save are run with.
+constexpr Layout DEFAULT_LAYOUTS[] = {
+    {"defaults", "2", "2", "縦向き", true, nullptr},
+    {"defaults_ledger", "2", "2", "縦向き", true, nullptr, true},
+};
+
 constexpr Layout LAYOUTS[] = {
     {"2x2", "2", "2", "縦向き", true, nullptr},
     {"1x1", "1", "1", "縦向き", true, nullptr},
@@ -269,10 +279,48 @@ QString squeezed(QString text)
     return text;
 }
 
+// Converts `inputs` into `format` in `folder` with LibreOffice; the output log, or nothing when it did not finish.
+std::optional<QString> libreoffice_convert(const QString& soffice, const QString& format, const QString& folder,
+                                           const QStringList& inputs)
+{
+    QTemporaryDir profile;
+    QProcess convert;
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(soffice,
+                  QStringList{QStringLiteral("--headless"),
+                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                              QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder} +
+                      inputs);
+    if (!convert.waitForFinished(600000))
+        return std::nullopt;
+    return QString::fromUtf8(convert.readAll());
+}
+
+// A one-paragraph document that LibreOffice itself exports as DOCX.
+QByteArray libreoffice_template(const QString& soffice)
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("libreoffice_export.fodt"));
+    QFile file(source);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+               R"(<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+               R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3" )"
+               R"(office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>)"
+               R"(<text:p>工事写真</text:p></office:text></office:body></office:document>)");
+    file.close();
+    const std::optional<QString> log = libreoffice_convert(soffice, QStringLiteral("docx"), folder.path(), {source});
+    EXPECT_TRUE(log) << "LibreOffice did not finish";
+    const QByteArray package = test_support::read_file(folder.filePath(QStringLiteral("libreoffice_export.docx")));
+    EXPECT_FALSE(package.isEmpty()) << (log ? log->toStdString() : std::string());
+    return package;
+}
+
 // Every shape with every layout, written from `photos` and converted by
-// LibreOffice: each document has as many pages as its plan, and with notes,
-// its text holds every line of every note. The ledger's layouts without
-// notes take notes of their own (notes_for), cut to their rows.
+// LibreOffice: each document has as many pages as the preview plans, and
+// with notes, its text holds every line of every note. The ledger's layouts
+// without notes take notes of their own (notes_for), cut to their rows. The
+// templates that office programs saved run with the default settings.
 void expect_one_page_per_planned_page(const PhotoList& photos, const QString& suffix)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -289,22 +337,36 @@ void expect_one_page_per_planned_page(const PhotoList& photos, const QString& su
     };
     std::vector<Made> made;
     QStringList documents;
-    for (const Shape& shape : shapes()) {
-        auto parts = template_parts();
-        if (!shape.styles.isEmpty())
-            put_part(parts, QStringLiteral("word/styles.xml"), shape.styles);
-        if (!shape.document.isEmpty())
-            put_part(parts, QStringLiteral("word/document.xml"), shape.document);
-        if (!shape.footer.isEmpty())
-            put_part(parts, QStringLiteral("word/footer1.xml"), shape.footer);
-        if (shape.logo)
-            add_logo_header(parts);
+    std::vector<Shape> all_shapes = shapes();
+    for (const test_support::OfficeTemplate& office :
+         {test_support::word_japanese_template(), test_support::word_english_template(),
+          test_support::word_style_chain_template()})
+        all_shapes.push_back({office.name, {}, {}, {}, false, office.package});
+    all_shapes.push_back({"libreoffice_export", {}, {}, {}, false, libreoffice_template(soffice)});
+    PictureFactsCache facts;
+    for (const Shape& shape : all_shapes) {
+        QByteArray package = shape.package;
+        if (package.isEmpty()) {
+            auto parts = template_parts();
+            if (!shape.styles.isEmpty())
+                put_part(parts, QStringLiteral("word/styles.xml"), shape.styles);
+            if (!shape.document.isEmpty())
+                put_part(parts, QStringLiteral("word/document.xml"), shape.document);
+            if (!shape.footer.isEmpty())
+                put_part(parts, QStringLiteral("word/footer1.xml"), shape.footer);
+            if (shape.logo)
+                add_logo_header(parts);
+            package = test_support::make_zip(parts);
+        }
         const QString template_path = out.filePath(QString::fromLatin1(shape.name) + QStringLiteral(".template.docx"));
         QFile file(template_path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(test_support::make_zip(parts));
+        file.write(package);
         file.close();
-        for (const Layout& layout : LAYOUTS) {
+        const bool defaults_only = !shape.package.isEmpty();
+        const auto layouts = defaults_only ? std::vector<Layout>(std::begin(DEFAULT_LAYOUTS), std::end(DEFAULT_LAYOUTS))
+                                           : std::vector<Layout>(std::begin(LAYOUTS), std::end(LAYOUTS));
+        for (const Layout& layout : layouts) {
             SettingValues values = builtin_values();
             values.gyousuu = QString::fromUtf8(layout.gyousuu);
             values.retsusuu = QString::fromUtf8(layout.retsusuu);
@@ -330,28 +392,16 @@ void expect_one_page_per_planned_page(const PhotoList& photos, const QString& su
                 layout.ledger && !photos.has_notes() ? PhotoList(files, notes_for(files.size())) : photos;
             ASSERT_TRUE(generate_docx(used, values, places, ui, current, Clock::system(), control)) << ui.box_report();
             documents << ui.saved_path();
-            if (layout.ledger) {
-                const LedgerPlan plan = plan_ledger(files, values.gyousuu.toLongLong(), control.ledger);
-                made.push_back({name, int(std::count_if(plan.entries.begin(), plan.entries.end(),
-                                                        [](const LedgerEntry& e) { return e.page_start; }))});
-                continue;
-            }
-            const long long cells = values.gyousuu.toLongLong() * values.retsusuu.toLongLong();
-            made.push_back({name, int((files.size() + cells - 1) / cells)});
+            const std::optional<PagesPlan> plan =
+                plan_run_pages(used, values, places, ui, Clock::system(), facts, control);
+            ASSERT_TRUE(plan) << name.toStdString();
+            made.push_back({name, int(plan->pages.size())});
         }
     }
 
-    QTemporaryDir profile;
-    QProcess convert;
-    convert.setProcessChannelMode(QProcess::MergedChannels);
-    convert.start(soffice,
-                  QStringList{QStringLiteral("--headless"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                              out.path()} +
-                      documents);
-    ASSERT_TRUE(convert.waitForFinished(600000)) << "LibreOffice did not finish";
-    const QString log = QString::fromUtf8(convert.readAll());
+    const std::optional<QString> converted = libreoffice_convert(soffice, QStringLiteral("pdf"), out.path(), documents);
+    ASSERT_TRUE(converted) << "LibreOffice did not finish";
+    const QString log = *converted;
     for (const Made& m : made) {
         const QString pdf = out.filePath(m.name + QStringLiteral(".pdf"));
         ASSERT_TRUE(QFile::exists(pdf)) << log.toStdString();
