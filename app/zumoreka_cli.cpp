@@ -240,6 +240,8 @@ int main(int argc, char* argv[])
             const std::vector<NoteEntry> entries = notes_of(options, images);
             if (export_notes) {
                 const QString csv = QFileInfo(options.write_notes).absoluteFilePath();
+                // Its folder is made as the document's is (--output-dir).
+                make_folder(QFileInfo(csv).absolutePath());
                 write_notes_csv(csv, notes_csv_rows(entries));
                 out() << QDir::toNativeSeparators(csv) << "\n";
                 out().flush();
@@ -247,8 +249,8 @@ int main(int argc, char* argv[])
             }
             for (const NoteEntry& entry : entries)
                 photos.notes << entry.note;
-        } catch (const ZumorekaError& error) {
-            err() << error.msg() << "\n";
+        } catch (const Failure& error) {
+            err() << error.text() << "\n";
             err().flush();
             return EXIT_FAILED_RUN;
         }

@@ -1057,7 +1057,9 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
     const QString bad = in.filePath(QStringLiteral("bad.csv"));
     write_bytes(bad, "name,note\r\nCanon_40D.jpg,x\r\n");
     const QString missing = in.filePath(QStringLiteral("none.csv"));
-    const QString unwritable = out_.filePath(QStringLiteral("no/such/folder/out.csv"));
+    // A file stands where the sheet's folder would be made.
+    write_bytes(in.filePath(QStringLiteral("blocker")), "x");
+    const QString unwritable = in.filePath(QStringLiteral("blocker/out.csv"));
     QFile gone(missing);
     gone.open(QIODevice::ReadOnly);
     const struct {
@@ -1079,7 +1081,10 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
          {"--notes", missing},
          QStringLiteral("メモのファイル「%1」を開けません。\n%2\n")
              .arg(QDir::toNativeSeparators(missing), gone.errorString())},
-        {"no folder to write in", {"--notes-from-photos", "--write-notes", unwritable}, QString()},
+        {"no folder to write in",
+         {"--notes-from-photos", "--write-notes", unwritable},
+         QStringLiteral("フォルダー「%1」を作れません。\n")
+             .arg(QDir::toNativeSeparators(in.filePath(QStringLiteral("blocker"))))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1087,12 +1092,7 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
                                   QStringList{camera("Canon_40D.jpg")});
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(result.out.isEmpty());
-        if (c.err.isEmpty())
-            EXPECT_TRUE(result.err.startsWith(
-                QStringLiteral("メモのファイル「%1」を保存できません。\n").arg(QDir::toNativeSeparators(unwritable))))
-                << result.err.toStdString();
-        else
-            EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(files_below(out_.path()), QStringList());
     }
 }
