@@ -116,7 +116,8 @@ private:
 // The notes of `images` as the options ask: a sheet's rows first (--notes),
 // whose rows that matched no photo are named on standard error while the run
 // goes on, then the photos' own descriptions where a note is still empty
-// (--notes-from-photos). Throws ZumorekaError when the sheet cannot be read.
+// (--notes-from-photos). Rows are matched to the photos by the file they
+// name (import_notes). Throws ZumorekaError when the sheet cannot be read.
 std::vector<NoteEntry> notes_of(const cli::Options& options, const QStringList& images)
 {
     std::vector<NoteEntry> entries;
@@ -124,10 +125,7 @@ std::vector<NoteEntry> notes_of(const cli::Options& options, const QStringList& 
     for (const QString& image : images)
         entries.push_back({image, QString()});
     if (!options.notes_csv.isEmpty()) {
-        const std::vector<NotesCsvRecord> records = read_notes_csv(QFileInfo(options.notes_csv).absoluteFilePath());
-        const NotesMatch match = match_notes(entries, records);
-        apply_notes(entries, match);
-        const QString message = notes_match_message(match);
+        const QString message = import_notes(options.notes_csv, entries, QDir::currentPath());
         if (!message.isEmpty()) {
             err() << message << "\n";
             err().flush();

@@ -1096,3 +1096,50 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
         EXPECT_EQ(files_below(out_.path()), QStringList());
     }
 }
+
+// The sheet names the photos by their full paths and makes its folder; read
+// back for the same photos given another way (full paths instead of paths
+// from the working folder), it finds each of them, two of one name too.
+TEST_F(Cli, AWrittenSheetFindsItsPhotosHoweverTheyAreGiven)
+{
+    QDir out(out_.path());
+    ASSERT_TRUE(out.mkpath(QStringLiteral("a")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral("b")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral("in")));
+    for (const QString& copy : {QStringLiteral("a/IMG.jpg"), QStringLiteral("b/IMG.jpg")})
+        ASSERT_TRUE(QFile::copy(camera("Canon_40D.jpg"), out.filePath(copy)));
+    const QStringList relative{QStringLiteral("a/IMG.jpg"), QStringLiteral("b/IMG.jpg")};
+    const QStringList full{out.filePath(relative[0]), out.filePath(relative[1])};
+
+    // Paths from the working folder (the sheet lies elsewhere) and a row of each kind that finds nothing.
+    const QString edited = out.filePath(QStringLiteral("in/edited.csv"));
+    write_bytes(edited, "ファイル名,パス,メモ\r\n"
+                        ",a/IMG.jpg,Aのメモ\r\n"
+                        ",b/IMG.jpg,Bのメモ\r\n"
+                        "img.jpg,,どちらか\r\n"
+                        ",,名前がない\r\n");
+    const QString written = out.filePath(QStringLiteral("made/for/notes.csv"));
+    Result result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--notes"), edited,
+                                    QStringLiteral("--write-notes"), written} +
+                        relative);
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(written) + u'\n');
+    EXPECT_EQ(result.err, QStringLiteral("次のファイルのメモは取り込みませんでした。\n"
+                                         "・ファイル名のない行（1 件）: 5 行目\n"
+                                         "・一覧に同じ名前が複数あるファイル（1 件）: img.jpg\n"
+                                         "同じ名前のファイルは「パス」の列で区別できます。\n"));
+    std::vector<NotesCsvRecord> records = read_notes_csv(written);
+    ASSERT_EQ(records.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(records[i].path, QDir::toNativeSeparators(full[int(i)]));
+    EXPECT_EQ(sheet_rows(written),
+              (QStringList{QStringLiteral("IMG.jpg: Aのメモ"), QStringLiteral("IMG.jpg: Bのメモ")}));
+
+    // The same photos by their full paths, in the other order.
+    const QString again = out.filePath(QStringLiteral("again.csv"));
+    result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--notes"), written,
+                             QStringLiteral("--write-notes"), again, full[1], full[0]});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+    EXPECT_EQ(sheet_rows(again), (QStringList{QStringLiteral("IMG.jpg: Bのメモ"), QStringLiteral("IMG.jpg: Aのメモ")}));
+}
