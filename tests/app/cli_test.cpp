@@ -250,8 +250,8 @@ TEST(CliArguments, ReadIntoOneRequest)
         {{"--set", "page_title=a=b", "--set=output_name="}, parsed([](Options& o) {
              o.sets = {{"page_title", "a=b"}, {"output_name", ""}};
          })},
-        // An empty value after "=" is a value; the next argument is the value whatever it looks like.
-        {{"--output-dir=", "--template", "--version", "--preview-dir", "-"}, parsed([](Options& o) {
+        // The next argument is the value whatever it looks like (an empty file name is refused below).
+        {{"--template", "--version", "--preview-dir", "-"}, parsed([](Options& o) {
              o.template_path = "--version";
              o.preview_dir = "-";
          })},
@@ -346,6 +346,14 @@ TEST(CliArguments, RefusedArgumentsGiveTheUsageMessage)
         {{"--set"}, "--set には値が必要です。"},
         {{"a.jpg", "--output-dir"}, "--output-dir には値が必要です。"},
         {{"a.jpg", "--preview-dir"}, "--preview-dir には値が必要です。"},
+        // An empty file or folder names nothing, in either form.
+        {{"--notes", "", "a.jpg"}, "--notes には値が必要です。"},
+        {{"--notes=", "a.jpg"}, "--notes には値が必要です。"},
+        {{"--write-notes", "", "a.jpg"}, "--write-notes には値が必要です。"},
+        {{"--write-notes=", "a.jpg"}, "--write-notes には値が必要です。"},
+        {{"--template", "", "a.jpg"}, "--template には値が必要です。"},
+        {{"--output-dir=", "a.jpg"}, "--output-dir には値が必要です。"},
+        {{"--preview-dir", "", "a.jpg"}, "--preview-dir には値が必要です。"},
         {{"--set", "=x"}, "--set には NAME=VALUE の形で指定してください（「=x」）。"},
         {{"--set="}, "--set には NAME=VALUE の形で指定してください（「」）。"},
         // Numbers that are not whole numbers or out of bounds.
@@ -401,6 +409,15 @@ TEST_F(Cli, AnswersAndRefusalsBeforeARun)
          "",
          "zumoreka-cli: --jobs には 1 から 256 までの整数を指定してください（「1.5」）。" + usage_hint},
         {{"--preview-dir"}, 64, "", "zumoreka-cli: --preview-dir には値が必要です。" + usage_hint},
+        // An empty sheet to write is no run that makes a document on the desktop (HOME is out_).
+        {{"--defaults", "--write-notes", "", camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: --write-notes には値が必要です。" + usage_hint},
+        {{"--defaults", "--notes=", camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: --notes には値が必要です。" + usage_hint},
         // After "--", "--help" is a picture's name: the run starts and stops at the missing template.
         {{"--defaults", "--template", none, "--", "--help"},
          1,
