@@ -72,20 +72,26 @@ QString with_slashes(const QString& path)
     return slashes;
 }
 
-// What makes paths that name one file equal: the full path from `folder`,
-// "." and ".." resolved, symbolic links followed where the file exists, and
-// in one letter case where the file system ignores case. Looks on disk.
-QString file_key(const QString& slashed_path, const QDir& folder)
+// The full path of `slashed_path` from `folder`, "." and ".." resolved.
+QString full_path(const QString& slashed_path, const QDir& folder)
 {
-    QString key = QDir::cleanPath(folder.absoluteFilePath(slashed_path));
-    const QFileInfo file(key);
-    if (file.exists()) {
-        if (const QString canonical = file.canonicalFilePath(); !canonical.isEmpty())
-            key = canonical;
-    }
-    if (platform::file_names_ignore_case())
-        key = key.toCaseFolded();
-    return key;
+    return QDir::cleanPath(folder.absoluteFilePath(slashed_path));
+}
+
+// A full path in one letter case where the file system ignores case.
+QString folded(const QString& path)
+{
+    return platform::file_names_ignore_case() ? path.toCaseFolded() : path;
+}
+
+// What makes the full paths of one file equal: symbolic links followed where
+// the file exists, and one letter case where the file system ignores case.
+// Looks on disk.
+QString file_key(const QString& full)
+{
+    // Empty where the file does not exist.
+    const QString canonical = QFileInfo(full).canonicalFilePath();
+    return folded(canonical.isEmpty() ? full : canonical);
 }
 
 // A file name as a sheet's name is compared with the list's: white space at
@@ -207,7 +213,7 @@ NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<
     QHash<QString, std::vector<std::size_t>> by_file;
     QHash<QString, std::vector<std::size_t>> by_name;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        files.push_back(file_key(with_slashes(entries[i].path), working));
+        files.push_back(file_key(full_path(with_slashes(entries[i].path), working)));
         by_file[files.back()].push_back(i);
         by_name[name_key(file_name(entries[i].path))].push_back(i);
     }
@@ -218,7 +224,12 @@ NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<
             return nullptr;
         const QDir* const folders[] = {&sheet, &working};
         for (const QDir* folder : folders) {
-            if (const auto found = by_file.constFind(file_key(slashed, *folder)); found != by_file.cend())
+            // The path as it stands first: a sheet this tool wrote names each file as its key does.
+            const QString full = full_path(slashed, *folder);
+            auto found = by_file.constFind(folded(full));
+            if (found == by_file.cend())
+                found = by_file.constFind(file_key(full));
+            if (found != by_file.cend())
                 return &*found;
             if (QDir::isAbsolutePath(slashed))
                 break; // the same from any folder

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
 
 #include "notes/csv_format.h"
 #include "platform/paths.h"
@@ -523,6 +525,34 @@ TEST_F(NotesImport, AFileListedTwiceTakesTheNoteInBothPlaces)
         for (const NoteEntry& entry : entries)
             notes << entry.note;
         EXPECT_EQ(notes.join(u','), QString::fromUtf8(c.notes));
+    }
+}
+
+// A path through a symbolic link names the file the link leads to, from
+// either side: the sheet's row or the list's entry.
+TEST_F(NotesImport, APathThroughALinkNamesTheFileItLeadsTo)
+{
+    const QString link = path(QStringLiteral("link"));
+    std::error_code error;
+    std::filesystem::create_directory_symlink(working().toStdU16String(), link.toStdU16String(), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic link here: " << error.message();
+    const QString through_link = path(QStringLiteral("link/pics/Pier_ガ.jpg"));
+    const struct {
+        const char* label;
+        QString entry;
+        QString row;
+    } cases[] = {
+        {"the row through the link", target(), through_link},
+        {"the entry through the link", through_link, target()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Beside a namesake, so that only the path can decide.
+        std::vector<NoteEntry> entries = {{c.entry, QString()}, {namesake(), QString()}};
+        write_sheet(QString(), c.row);
+        EXPECT_EQ(import_notes(sheet(), entries, working()), QString());
+        EXPECT_EQ(entries, (std::vector<NoteEntry>{{c.entry, QStringLiteral("N")}, {namesake(), QString()}}));
     }
 }
 
