@@ -30,6 +30,8 @@ using TakeValue = std::optional<QString> (*)(Options& options, QStringView name,
 struct ValueOption {
     QStringView name;
     TakeValue take;
+    // The value is a file or folder: an empty one names nothing and is refused as a missing one.
+    bool names_file = false;
 };
 
 // The options that take a value.
@@ -54,27 +56,32 @@ const ValueOption VALUE_OPTIONS[] = {
      [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
          options.template_path = value;
          return std::nullopt;
-     }},
+     },
+     true},
     {u"--output-dir",
      [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
          options.output_dir = value;
          return std::nullopt;
-     }},
+     },
+     true},
     {u"--preview-dir",
      [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
          options.preview_dir = value;
          return std::nullopt;
-     }},
+     },
+     true},
     {u"--notes",
      [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
          options.notes_csv = value;
          return std::nullopt;
-     }},
+     },
+     true},
     {u"--write-notes",
      [](Options& options, QStringView, const QString& value) -> std::optional<QString> {
          options.write_notes = value;
          return std::nullopt;
-     }},
+     },
+     true},
     {u"--jobs",
      [](Options& options, QStringView name, const QString& value) -> std::optional<QString> {
          const std::optional<int> jobs = count_from_one(value, MAX_JOBS);
@@ -144,6 +151,8 @@ Request parse_arguments(const QStringList& arguments)
                 return UsageError{QStringLiteral("%1 には値が必要です。").arg(name)};
             value = arguments[++i];
         }
+        if (option->names_file && value->isEmpty())
+            return UsageError{QStringLiteral("%1 には値が必要です。").arg(name)};
         if (std::optional<QString> refused = option->take(options, option->name, *value))
             return UsageError{*refused};
     }

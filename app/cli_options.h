@@ -65,7 +65,9 @@ using Request = std::variant<Options, Help, Version, UsageError>;
 // the later value counts (--set adds each). --help (with or without a value)
 // and --version end the reading where they stand, as does the first error.
 // Numbers are whole numbers as the settings read them (base's
-// read_whole_number), within the option's bounds.
+// read_whole_number), within the option's bounds. An empty value of an option
+// that names a file or folder (--template, --output-dir, --preview-dir,
+// --notes, --write-notes) is refused as a missing value is.
 Request parse_arguments(const QStringList& arguments);
 
 // The --help text: the options, the setting names of the catalogue with their

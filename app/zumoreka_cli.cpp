@@ -117,7 +117,8 @@ private:
 // The notes of `images` as the options ask: a sheet's rows first (--notes),
 // whose rows that matched no photo are named on standard error while the run
 // goes on, then the photos' own descriptions where a note is still empty
-// (--notes-from-photos). Throws ZumorekaError when the sheet cannot be read.
+// (--notes-from-photos). Rows are matched to the photos by the file they
+// name (import_notes). Throws ZumorekaError when the sheet cannot be read.
 std::vector<NoteEntry> notes_of(const cli::Options& options, const QStringList& images)
 {
     std::vector<NoteEntry> entries;
@@ -125,10 +126,7 @@ std::vector<NoteEntry> notes_of(const cli::Options& options, const QStringList& 
     for (const QString& image : images)
         entries.push_back({image, QString()});
     if (!options.notes_csv.isEmpty()) {
-        const std::vector<NotesCsvRecord> records = read_notes_csv(QFileInfo(options.notes_csv).absoluteFilePath());
-        const NotesMatch match = match_notes(entries, records);
-        apply_notes(entries, match);
-        const QString message = notes_match_message(match);
+        const QString message = import_notes(options.notes_csv, entries, QDir::currentPath());
         if (!message.isEmpty()) {
             err() << message << "\n";
             err().flush();
@@ -241,6 +239,8 @@ int main(int argc, char* argv[])
             const std::vector<NoteEntry> entries = notes_of(options, images);
             if (export_notes) {
                 const QString csv = QFileInfo(options.write_notes).absoluteFilePath();
+                // Its folder is made as the document's is (--output-dir).
+                make_folder(QFileInfo(csv).absolutePath());
                 write_notes_csv(csv, notes_csv_rows(entries));
                 out() << QDir::toNativeSeparators(csv) << "\n";
                 out().flush();
@@ -248,8 +248,8 @@ int main(int argc, char* argv[])
             }
             for (const NoteEntry& entry : entries)
                 photos.notes << entry.note;
-        } catch (const ZumorekaError& error) {
-            err() << error.msg() << "\n";
+        } catch (const Failure& error) {
+            err() << error.text() << "\n";
             err().flush();
             return EXIT_FAILED_RUN;
         }

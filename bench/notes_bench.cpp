@@ -83,7 +83,7 @@ void notes_csv_written_and_read(benchmark::State& state)
     for (auto _ : state) {
         write_notes_csv(csv, rows);
         std::vector<NoteEntry> read_back = entries;
-        apply_notes(read_back, match_notes(read_back, read_notes_csv(csv)));
+        import_notes(csv, read_back, QDir::currentPath());
         benchmark::DoNotOptimize(read_back);
     }
     state.SetItemsProcessed(state.iterations() * qint64(entries.size()));

@@ -110,6 +110,37 @@ std::size_t piece_at(const std::vector<Piece>& pieces, qsizetype at)
     return std::size_t(after - pieces.begin()) - 1;
 }
 
+// Gives the w:t `node` the text `text`, or removes it when the text is
+// empty. A line break ("\n", "\r\n" or "\r", as a value may hold) ends the
+// w:t and stands as a w:br of the run before the text after it, as Word
+// writes a line break within a paragraph; a raw line feed in w:t would show
+// as a space.
+void set_piece_text(pugi::xml_node node, const QString& text, const std::string& t, const std::string& br)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    const QStringList parts = lines.split(u'\n');
+    const auto set_text = [](pugi::xml_node text_node, const QString& part) {
+        text_node.text().set(xml_text(part).c_str());
+        if (!text_node.attribute("xml:space"))
+            text_node.append_attribute("xml:space") = "preserve";
+    };
+    pugi::xml_node run = node.parent();
+    pugi::xml_node after = node;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        after = run.insert_child_after(br.c_str(), after);
+        if (parts[i].isEmpty())
+            continue;
+        after = run.insert_child_after(t.c_str(), after);
+        set_text(after, parts[i]);
+    }
+    if (parts.front().isEmpty())
+        run.remove_child(node);
+    else
+        set_text(node, parts.front());
+}
+
 // Every paragraph of the body, those of tables and text boxes included.
 std::vector<pugi::xml_node> body_paragraphs(pugi::xml_node body, const std::string& p)
 {
@@ -140,6 +171,7 @@ void Document::keep_body_as_cover(const std::function<QString(const QString&)>& 
     pugi::xml_node final_section = impl.final_section();
     const std::string p = impl.wn("p");
     const std::string t = impl.wn("t");
+    const std::string br = impl.wn("br");
 
     for (const pugi::xml_node paragraph : body_paragraphs(impl.body, p)) {
         ParagraphText text = paragraph_text(paragraph, p, t);
@@ -163,16 +195,8 @@ void Document::keep_body_as_cover(const std::function<QString(const QString&)>& 
             changed[first] = true;
         }
         for (std::size_t k = 0; k < text.pieces.size(); ++k) {
-            if (!changed[k])
-                continue;
-            pugi::xml_node node = text.pieces[k].text_node;
-            if (text.pieces[k].text.isEmpty()) {
-                node.parent().remove_child(node);
-                continue;
-            }
-            node.text().set(xml_text(text.pieces[k].text).c_str());
-            if (!node.attribute("xml:space"))
-                node.append_attribute("xml:space") = "preserve";
+            if (changed[k])
+                set_piece_text(text.pieces[k].text_node, text.pieces[k].text, t, br);
         }
     }
 

@@ -118,10 +118,11 @@ public:
     // braces, "=" or line breaks, and is taken without the spaces around it.
     QStringList placeholders() const;
     // Keeps the body as a cover page instead of clearing it: each placeholder
-    // is replaced by value_of(NAME) (an empty text leaves its place empty),
-    // and the body's last paragraph (or a new one after a last table) ends a
-    // section of its own with a copy of the final section's properties as
-    // they stand, so that the blocks appended afterwards begin a new page.
+    // is replaced by value_of(NAME) (an empty text leaves its place empty;
+    // each line break in it, "\n", "\r\n" or "\r", becomes a w:br of the
+    // run), and the body's last paragraph (or a new one after a last table)
+    // ends a section of its own with a copy of the final section's properties
+    // as they stand, so that the blocks appended afterwards begin a new page.
     // The final section then starts on the next page and has no first-page
     // header or footer. Throws Error when the body has no final w:sectPr.
     void keep_body_as_cover(const std::function<QString(const QString&)>& value_of);

@@ -1,8 +1,10 @@
 #include "notes/notes_csv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 #include "base/errors.h"
@@ -11,6 +13,7 @@
 #include "notes/csv_format.h"
 #include "notes/save_file.h"
 #include "pictures/capture_time.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -61,19 +64,50 @@ QString cell_at(const CsvRecord& record, qsizetype column)
     return unguard_formula(record.cells[column]);
 }
 
-// A path as compared with the list's paths: "\" and "/" alike, "." and ".."
-// resolved.
-QString comparable_path(const QString& path)
+// A path with "/" for "\", as Qt takes paths on every system.
+QString with_slashes(const QString& path)
 {
     QString slashes = path;
     slashes.replace(u'\\', u'/');
-    return QDir::cleanPath(slashes);
+    return slashes;
 }
 
-void add_once(QStringList& names, const QString& name)
+// The full path of `slashed_path` from `folder`, "." and ".." resolved.
+QString full_path(const QString& slashed_path, const QDir& folder)
 {
-    if (!names.contains(name))
+    return QDir::cleanPath(folder.absoluteFilePath(slashed_path));
+}
+
+// A full path in one letter case where the file system ignores case.
+QString folded(const QString& path)
+{
+    return platform::file_names_ignore_case() ? path.toCaseFolded() : path;
+}
+
+// What makes the full paths of one file equal: symbolic links followed where
+// the file exists, and one letter case where the file system ignores case.
+// Looks on disk.
+QString file_key(const QString& full)
+{
+    // Empty where the file does not exist.
+    const QString canonical = QFileInfo(full).canonicalFilePath();
+    return folded(canonical.isEmpty() ? full : canonical);
+}
+
+// A file name as a sheet's name is compared with the list's: white space at
+// its ends left out, in the composed form, without letter case.
+QString name_key(const QString& name)
+{
+    return trim_white(name).normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// Adds `name` to `names` unless a name of the same key is there (`keys`).
+void add_once(QStringList& names, QSet<QString>& keys, const QString& name, const QString& key)
+{
+    if (!keys.contains(key)) {
+        keys.insert(key);
         names << name;
+    }
 }
 
 QString listed(const QStringList& names)
@@ -97,7 +131,9 @@ std::vector<NotesCsvRow> notes_csv_rows(const std::vector<NoteEntry>& entries)
         } catch (const Failure&) {
             // A photo whose time cannot be read has an empty cell.
         }
-        rows.push_back({entry.path, taken, entry.note});
+        // The full path, so that the sheet names its photos from wherever it is read.
+        const QString full = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(entry.path).absoluteFilePath()));
+        rows.push_back({full, taken, entry.note});
     }
     return rows;
 }
@@ -167,34 +203,68 @@ std::vector<NotesCsvRecord> read_notes_csv(const QString& csv_path)
     return parse_notes_csv(bytes, QDir::toNativeSeparators(csv_path));
 }
 
-NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<NotesCsvRecord>& records)
+NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<NotesCsvRecord>& records,
+                       const QString& sheet_folder, const QString& working_folder)
 {
-    QHash<QString, std::vector<std::size_t>> by_path;
+    const QDir working(working_folder);
+    const QDir sheet(sheet_folder);
+    std::vector<QString> files; // the file key of each entry
+    files.reserve(entries.size());
+    QHash<QString, std::vector<std::size_t>> by_file;
     QHash<QString, std::vector<std::size_t>> by_name;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        by_path[comparable_path(entries[i].path)].push_back(i);
-        by_name[file_name(entries[i].path)].push_back(i);
+        files.push_back(file_key(full_path(with_slashes(entries[i].path), working)));
+        by_file[files.back()].push_back(i);
+        by_name[name_key(file_name(entries[i].path))].push_back(i);
     }
-    NotesMatch match;
-    for (const NotesCsvRecord& record : records) {
-        if (!record.path.isEmpty()) {
-            if (const auto found = by_path.constFind(comparable_path(record.path)); found != by_path.cend()) {
-                for (const std::size_t index : *found)
-                    match.changes.push_back({index, record.note});
-                continue;
-            }
+    // The entries of the file that a row's path names; nothing when it names none of the list.
+    const auto entries_at = [&](const QString& path) -> const std::vector<std::size_t>* {
+        const QString slashed = with_slashes(trim_white(path));
+        if (slashed.isEmpty())
+            return nullptr;
+        const QDir* const folders[] = {&sheet, &working};
+        for (const QDir* folder : folders) {
+            // The path as it stands first: a sheet this tool wrote names each file as its key does.
+            const QString full = full_path(slashed, *folder);
+            auto found = by_file.constFind(folded(full));
+            if (found == by_file.cend())
+                found = by_file.constFind(file_key(full));
+            if (found != by_file.cend())
+                return &*found;
+            if (QDir::isAbsolutePath(slashed))
+                break; // the same from any folder
         }
-        if (record.name.isEmpty()) {
-            add_once(match.unknown, QStringLiteral("%1 行目").arg(record.line));
+        return nullptr;
+    };
+
+    NotesMatch match;
+    QSet<QString> unknown_keys;
+    QSet<QString> ambiguous_keys;
+    for (const NotesCsvRecord& record : records) {
+        if (const std::vector<std::size_t>* same_file = entries_at(record.path)) {
+            for (const std::size_t index : *same_file)
+                match.changes.push_back({index, record.note});
             continue;
         }
-        const auto found = by_name.constFind(record.name);
-        if (found == by_name.cend())
-            add_once(match.unknown, record.name);
-        else if (found->size() > 1)
-            add_once(match.ambiguous, record.name);
-        else
-            match.changes.push_back({found->front(), record.note});
+        const QString name = trim_white(record.name);
+        if (name.isEmpty()) {
+            match.nameless.push_back(record.line);
+            continue;
+        }
+        const QString key = name_key(name);
+        const auto found = by_name.constFind(key);
+        if (found == by_name.cend()) {
+            add_once(match.unknown, unknown_keys, name, key);
+            continue;
+        }
+        const bool one_file = std::all_of(found->begin(), found->end(),
+                                          [&](std::size_t index) { return files[index] == files[found->front()]; });
+        if (!one_file) {
+            add_once(match.ambiguous, ambiguous_keys, name, key);
+            continue;
+        }
+        for (const std::size_t index : *found)
+            match.changes.push_back({index, record.note});
     }
     return match;
 }
@@ -209,12 +279,18 @@ void apply_notes(std::vector<NoteEntry>& entries, const NotesMatch& match)
 
 QString notes_match_message(const NotesMatch& match)
 {
-    if (match.unknown.isEmpty() && match.ambiguous.isEmpty())
+    if (match.unknown.isEmpty() && match.ambiguous.isEmpty() && match.nameless.empty())
         return {};
     QStringList lines{QStringLiteral("次のファイルのメモは取り込みませんでした。")};
     if (!match.unknown.isEmpty())
         lines
             << QStringLiteral("・一覧にないファイル（%1 件）: %2").arg(match.unknown.size()).arg(listed(match.unknown));
+    if (!match.nameless.empty()) {
+        QStringList rows;
+        for (const int line : match.nameless)
+            rows << QStringLiteral("%1 行目").arg(line);
+        lines << QStringLiteral("・ファイル名のない行（%1 件）: %2").arg(rows.size()).arg(listed(rows));
+    }
     if (!match.ambiguous.isEmpty()) {
         lines << QStringLiteral("・一覧に同じ名前が複数あるファイル（%1 件）: %2")
                      .arg(match.ambiguous.size())
@@ -222,4 +298,13 @@ QString notes_match_message(const NotesMatch& match)
         lines << QStringLiteral("同じ名前のファイルは「パス」の列で区別できます。");
     }
     return lines.join(u'\n');
+}
+
+QString import_notes(const QString& csv_path, std::vector<NoteEntry>& entries, const QString& working_folder)
+{
+    const QFileInfo sheet(csv_path);
+    const std::vector<NotesCsvRecord> records = read_notes_csv(sheet.absoluteFilePath());
+    const NotesMatch match = match_notes(entries, records, sheet.absolutePath(), working_folder);
+    apply_notes(entries, match);
+    return notes_match_message(match);
 }

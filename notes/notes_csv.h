@@ -24,9 +24,11 @@ struct NotesCsvRow {
     QString note;
 };
 
-// The rows of `entries`, in their order, each with its photo's capture time:
-// picture_time with TimeSource::taken (EXIF DateTimeOriginal, else the file's
-// creation), invalid where it cannot be read. Reads every photo's metadata.
+// The rows of `entries`, in their order, each with its photo's full path (a
+// relative path taken from the working folder, "." and ".." resolved, in the
+// system's form) and its capture time: picture_time with TimeSource::taken
+// (EXIF DateTimeOriginal, else the file's creation), invalid where it cannot
+// be read. Reads every photo's metadata.
 std::vector<NotesCsvRow> notes_csv_rows(const std::vector<NoteEntry>& entries);
 
 // The CSV file of `rows`: UTF-8 with a byte order mark, the header row
@@ -78,27 +80,47 @@ struct NoteChange {
 struct NotesMatch {
     std::vector<NoteChange> changes; // in row order; a later row for the same entry wins
     QStringList unknown;             // names that match no entry, each once, in row order
-    QStringList ambiguous;           // names that match several entries and no path decided
+    QStringList ambiguous;           // names of several files of the list that no path decided
+    std::vector<int> nameless;       // the lines (NotesCsvRecord::line) of rows without a file name
 };
 
-// Matches `records` to `entries`: a row whose パス equals an entry's path
-// (after "\" and "/" are taken alike and "." and ".." resolved) sets the note
-// of every entry with that path; else a row whose name equals the file name
-// of exactly one entry sets that entry's note. Names are compared exactly. A
-// row that matches no entry, or whose name matches several, changes nothing
-// and is named in `unknown` or `ambiguous` (a row without path and name by
-// its line: "N 行目").
-NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<NotesCsvRecord>& records);
+// Matches `records` to `entries` by the file they name, not by their text.
+// A row whose パス names the file of an entry sets the note of every entry of
+// that file. Paths name one file when they are equal after "\" and "/" are
+// taken alike, "." and ".." resolved, symbolic links followed where the file
+// exists, and, where the file system ignores letter case
+// (platform::file_names_ignore_case), letter case ignored. An entry's relative
+// path starts at `working_folder`; a row's relative path is tried from
+// `sheet_folder` first, then from `working_folder`. White space at the ends
+// of a パス cell is no part of it.
+// A row that no path decided is matched by its name: the file name of the
+// entries compared without letter case, without white space at its ends, in
+// Unicode's composed form (NFC). Where those entries are all the same file
+// (one file listed twice) each of them takes the note; entries of several
+// files are `ambiguous`. A row that matches no entry is `unknown`; a row
+// without a file name (neither a ファイル名 cell nor a file name at the end
+// of its パス) is `nameless`. Those rows change nothing.
+NotesMatch match_notes(const std::vector<NoteEntry>& entries, const std::vector<NotesCsvRecord>& records,
+                       const QString& sheet_folder, const QString& working_folder);
 
 // Sets the notes of `match.changes` in `entries`, which `match` was made for.
 void apply_notes(std::vector<NoteEntry>& entries, const NotesMatch& match);
 
 // The one message about the rows that changed nothing, for the end of an
 // import; empty when every row found its entry. It lists the first five
-// names of each kind:
+// names or lines of each kind:
 //   次のファイルのメモは取り込みませんでした。
 //   ・一覧にないファイル（7 件）: a.jpg、b.jpg、c.jpg、d.jpg、e.jpg ほか 2 件
+//   ・ファイル名のない行（2 件）: 3 行目、9 行目
 //   ・一覧に同じ名前が複数あるファイル（1 件）: IMG_0001.JPG
 //   同じ名前のファイルは「パス」の列で区別できます。
-// (the last line only with names of the second kind).
+// (the last line only with names of the third kind).
 QString notes_match_message(const NotesMatch& match);
+
+// The import of a sheet into a list, as the window and the command line do
+// it: reads the sheet at `csv_path` (read_notes_csv, naming its full path),
+// matches its rows to `entries` (match_notes from the sheet's folder and
+// `working_folder`), gives the entries their notes (apply_notes) and returns
+// notes_match_message: empty when every row found its photo. Throws
+// ZumorekaError as read_notes_csv; `entries` are untouched then.
+QString import_notes(const QString& csv_path, std::vector<NoteEntry>& entries, const QString& working_folder);

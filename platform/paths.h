@@ -23,4 +23,9 @@ std::filesystem::path desktop_dir();
 // removes from `argv` the arguments that Qt knows (-title, -style, ...).
 std::vector<std::filesystem::path> program_arguments(int argc, char** argv);
 
+// True where the file system takes names without regard to letter case, so
+// that "C:\Photos\A.JPG" and "c:/photos/a.jpg" name one file: Windows. Elsewhere
+// a name in another case is another file.
+bool file_names_ignore_case();
+
 } // namespace platform

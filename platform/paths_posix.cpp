@@ -107,4 +107,9 @@ std::filesystem::path config_home()
     return {};
 }
 
+bool file_names_ignore_case()
+{
+    return false;
+}
+
 } // namespace platform

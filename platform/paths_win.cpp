@@ -71,4 +71,9 @@ std::vector<std::filesystem::path> program_arguments(int, char**)
     return arguments;
 }
 
+bool file_names_ignore_case()
+{
+    return true;
+}
+
 } // namespace platform

@@ -180,18 +180,15 @@ void ZumorekaApplication::commandImportNotes()
                                 {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("すべてのファイル (*.*)")});
     if (path.isEmpty())
         return;
-    NotesMatch match;
+    QString message;
     try {
-        const std::vector<NotesCsvRecord> records = read_notes_csv(path);
         std::vector<NoteEntry> entries = image_list_.entries();
-        match = match_notes(entries, records);
-        apply_notes(entries, match);
+        message = import_notes(path, entries, QDir::currentPath());
         image_list_.set_notes(entries);
     } catch (const Failure& error) {
         Dialogs::error(&root_, QStringLiteral("ズモレカ"), error.text());
         return;
     }
-    const QString message = notes_match_message(match);
     if (!message.isEmpty())
         Dialogs::information(&root_, QStringLiteral("ズモレカ"), message);
 }

@@ -251,8 +251,8 @@ TEST(CliArguments, ReadIntoOneRequest)
         {{"--set", "page_title=a=b", "--set=output_name="}, parsed([](Options& o) {
              o.sets = {{"page_title", "a=b"}, {"output_name", ""}};
          })},
-        // An empty value after "=" is a value; the next argument is the value whatever it looks like.
-        {{"--output-dir=", "--template", "--version", "--preview-dir", "-"}, parsed([](Options& o) {
+        // The next argument is the value whatever it looks like (an empty file name is refused below).
+        {{"--template", "--version", "--preview-dir", "-"}, parsed([](Options& o) {
              o.template_path = "--version";
              o.preview_dir = "-";
          })},
@@ -347,6 +347,14 @@ TEST(CliArguments, RefusedArgumentsGiveTheUsageMessage)
         {{"--set"}, "--set には値が必要です。"},
         {{"a.jpg", "--output-dir"}, "--output-dir には値が必要です。"},
         {{"a.jpg", "--preview-dir"}, "--preview-dir には値が必要です。"},
+        // An empty file or folder names nothing, in either form.
+        {{"--notes", "", "a.jpg"}, "--notes には値が必要です。"},
+        {{"--notes=", "a.jpg"}, "--notes には値が必要です。"},
+        {{"--write-notes", "", "a.jpg"}, "--write-notes には値が必要です。"},
+        {{"--write-notes=", "a.jpg"}, "--write-notes には値が必要です。"},
+        {{"--template", "", "a.jpg"}, "--template には値が必要です。"},
+        {{"--output-dir=", "a.jpg"}, "--output-dir には値が必要です。"},
+        {{"--preview-dir", "", "a.jpg"}, "--preview-dir には値が必要です。"},
         {{"--set", "=x"}, "--set には NAME=VALUE の形で指定してください（「=x」）。"},
         {{"--set="}, "--set には NAME=VALUE の形で指定してください（「」）。"},
         // Numbers that are not whole numbers or out of bounds.
@@ -402,6 +410,15 @@ TEST_F(Cli, AnswersAndRefusalsBeforeARun)
          "",
          "zumoreka-cli: --jobs には 1 から 256 までの整数を指定してください（「1.5」）。" + usage_hint},
         {{"--preview-dir"}, 64, "", "zumoreka-cli: --preview-dir には値が必要です。" + usage_hint},
+        // An empty sheet to write is no run that makes a document on the desktop (HOME is out_).
+        {{"--defaults", "--write-notes", "", camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: --write-notes には値が必要です。" + usage_hint},
+        {{"--defaults", "--notes=", camera("Canon_40D.jpg")},
+         64,
+         "",
+         "zumoreka-cli: --notes には値が必要です。" + usage_hint},
         // After "--", "--help" is a picture's name: the run starts and stops at the missing template.
         {{"--defaults", "--template", none, "--", "--help"},
          1,
@@ -1130,7 +1147,9 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
     const QString bad = in.filePath(QStringLiteral("bad.csv"));
     write_bytes(bad, "name,note\r\nCanon_40D.jpg,x\r\n");
     const QString missing = in.filePath(QStringLiteral("none.csv"));
-    const QString unwritable = out_.filePath(QStringLiteral("no/such/folder/out.csv"));
+    // A file stands where the sheet's folder would be made.
+    write_bytes(in.filePath(QStringLiteral("blocker")), "x");
+    const QString unwritable = in.filePath(QStringLiteral("blocker/out.csv"));
     QFile gone(missing);
     gone.open(QIODevice::ReadOnly);
     const struct {
@@ -1152,7 +1171,10 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
          {"--notes", missing},
          QStringLiteral("メモのファイル「%1」を開けません。\n%2\n")
              .arg(QDir::toNativeSeparators(missing), gone.errorString())},
-        {"no folder to write in", {"--notes-from-photos", "--write-notes", unwritable}, QString()},
+        {"no folder to write in",
+         {"--notes-from-photos", "--write-notes", unwritable},
+         QStringLiteral("フォルダー「%1」を作れません。\n")
+             .arg(QDir::toNativeSeparators(in.filePath(QStringLiteral("blocker"))))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1160,12 +1182,54 @@ TEST_F(Cli, NotesThatCannotBeReadOrWrittenFail)
                                   QStringList{camera("Canon_40D.jpg")});
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(result.out.isEmpty());
-        if (c.err.isEmpty())
-            EXPECT_TRUE(result.err.startsWith(
-                QStringLiteral("メモのファイル「%1」を保存できません。\n").arg(QDir::toNativeSeparators(unwritable))))
-                << result.err.toStdString();
-        else
-            EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(files_below(out_.path()), QStringList());
     }
+}
+
+// The sheet names the photos by their full paths and makes its folder; read
+// back for the same photos given another way (full paths instead of paths
+// from the working folder), it finds each of them, two of one name too.
+TEST_F(Cli, AWrittenSheetFindsItsPhotosHoweverTheyAreGiven)
+{
+    QDir out(out_.path());
+    ASSERT_TRUE(out.mkpath(QStringLiteral("a")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral("b")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral("in")));
+    for (const QString& copy : {QStringLiteral("a/IMG.jpg"), QStringLiteral("b/IMG.jpg")})
+        ASSERT_TRUE(QFile::copy(camera("Canon_40D.jpg"), out.filePath(copy)));
+    const QStringList relative{QStringLiteral("a/IMG.jpg"), QStringLiteral("b/IMG.jpg")};
+    const QStringList full{out.filePath(relative[0]), out.filePath(relative[1])};
+
+    // Paths from the working folder (the sheet lies elsewhere) and a row of each kind that finds nothing.
+    const QString edited = out.filePath(QStringLiteral("in/edited.csv"));
+    write_bytes(edited, "ファイル名,パス,メモ\r\n"
+                        ",a/IMG.jpg,Aのメモ\r\n"
+                        ",b/IMG.jpg,Bのメモ\r\n"
+                        "img.jpg,,どちらか\r\n"
+                        ",,名前がない\r\n");
+    const QString written = out.filePath(QStringLiteral("made/for/notes.csv"));
+    Result result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--notes"), edited,
+                                    QStringLiteral("--write-notes"), written} +
+                        relative);
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QDir::toNativeSeparators(written) + u'\n');
+    EXPECT_EQ(result.err, QStringLiteral("次のファイルのメモは取り込みませんでした。\n"
+                                         "・ファイル名のない行（1 件）: 5 行目\n"
+                                         "・一覧に同じ名前が複数あるファイル（1 件）: img.jpg\n"
+                                         "同じ名前のファイルは「パス」の列で区別できます。\n"));
+    std::vector<NotesCsvRecord> records = read_notes_csv(written);
+    ASSERT_EQ(records.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(records[i].path, QDir::toNativeSeparators(full[int(i)]));
+    EXPECT_EQ(sheet_rows(written),
+              (QStringList{QStringLiteral("IMG.jpg: Aのメモ"), QStringLiteral("IMG.jpg: Bのメモ")}));
+
+    // The same photos by their full paths, in the other order.
+    const QString again = out.filePath(QStringLiteral("again.csv"));
+    result = run(QStringList{QStringLiteral("--defaults"), QStringLiteral("--notes"), written,
+                             QStringLiteral("--write-notes"), again, full[1], full[0]});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+    EXPECT_EQ(sheet_rows(again), (QStringList{QStringLiteral("IMG.jpg: Bのメモ"), QStringLiteral("IMG.jpg: Aのメモ")}));
 }

@@ -926,3 +926,74 @@ TEST(DocxCover, TheCoverEndsAfterATableOrWhereItsLastParagraphEndsASection)
         EXPECT_EQ(count(main, "//w:sectPr[w:pgSz/@w:w='101']"), c.body.contains("pgSz") ? 1u : 0u);
     }
 }
+
+namespace {
+
+// The runs of each paragraph of the body as "[rPr|t:TEXT|br|...]", in order.
+std::vector<std::string> run_contents(const pugi::xml_node& main)
+{
+    std::vector<std::string> paragraphs;
+    for (const pugi::xpath_node& p : main.select_nodes("/w:document/w:body/w:p[w:r]")) {
+        std::string runs;
+        for (const pugi::xml_node run : p.node().children("w:r")) {
+            std::string parts;
+            for (const pugi::xml_node child : run.children()) {
+                const std::string_view name = child.name();
+                const std::string part = name == "w:t"    ? "t:" + std::string(child.text().get())
+                                         : name == "w:br" ? "br"
+                                                          : std::string(name.substr(2));
+                parts += (parts.empty() ? "" : "|") + part;
+            }
+            runs += "[" + parts + "]";
+        }
+        paragraphs.push_back(runs);
+    }
+    return paragraphs;
+}
+
+} // namespace
+
+// A value of several lines (the window's dialog or --cover may give one)
+// stands as lines of its paragraph: each line break a w:br in the run, no
+// line break left in a w:t, where Word would show it as a space.
+TEST(DocxCover, ALineBreakInAValueBecomesABreakInTheRun)
+{
+    // One paragraph per case, each with a placeholder of its own: {{0}}, {{1}}, ...
+    const struct {
+        const char* label;
+        QByteArray paragraph; // "#" stands for the case's placeholder name
+        QString value;
+        std::string runs; // the paragraph's runs afterwards
+    } cases[] = {
+        {"LF between words", "<w:p>" + run_text("件名: {{#}} 様") + "</w:p>", QStringLiteral("一行目\n二行目"),
+         "[t:件名: 一行目|br|t:二行目 様]"},
+        {"CR LF, CR and an empty line", "<w:p>" + run_text("{{#}}") + "</w:p>", QStringLiteral("a\r\nb\r\rc"),
+         "[t:a|br|t:b|br|br|t:c]"},
+        {"breaks at both ends", "<w:p>" + run_text("{{#}}") + "</w:p>", QStringLiteral("\nx\n"), "[br|t:x|br]"},
+        {"the run's own properties stay first", R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>{{#}}</w:t></w:r></w:p>)",
+         QStringLiteral("1\n2"), "[rPr|t:1|br|t:2]"},
+        {"a placeholder split over runs", "<w:p>" + run_text("前{") + run_text("{#}}後") + "</w:p>",
+         QStringLiteral("1\n2"), "[t:前1|br|t:2][t:後]"},
+        {"one line stays one w:t", "<w:p>" + run_text("{{#}}") + "</w:p>", QStringLiteral("一行"), "[t:一行]"},
+    };
+    QByteArray body;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        body += QByteArray(cases[i].paragraph).replace('#', QByteArray::number(qulonglong(i)));
+    QTemporaryDir folder;
+    auto document = cover_template(body);
+    document->keep_body_as_cover([&](const QString& name) { return cases[name.toUInt()].value; });
+    const QString path = folder.filePath(QStringLiteral("out.docx"));
+    document->save(path);
+    const auto [status, output] = validate_docx(path);
+    EXPECT_EQ(status, 0) << output.toStdString();
+
+    const pugi::xml_document main = saved_main(path);
+    const std::vector<std::string> paragraphs = run_contents(main);
+    ASSERT_EQ(paragraphs.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(paragraphs[i], cases[i].runs) << cases[i].label;
+    for (const pugi::xpath_node& t : main.select_nodes("//w:t")) {
+        const std::string text = t.node().text().get();
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    }
+}

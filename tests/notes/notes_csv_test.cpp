@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
 
+#include "notes/csv_format.h"
+#include "platform/paths.h"
 #include "tests/notes/cp932_fixture.h"
 #include "tests/notes/note_printers.h"
 #include "tests/support/failure_text.h"
@@ -126,7 +130,7 @@ TEST(NotesCsv, RoundTripGivesEveryNoteBackUnchanged)
         EXPECT_EQ(records[i].note, entries[i].note);
     }
     std::vector<NoteEntry> read_back = without_notes(entries);
-    const NotesMatch match = match_notes(read_back, records);
+    const NotesMatch match = match_notes(read_back, records, dir.path(), QDir::currentPath());
     EXPECT_EQ(notes_match_message(match), QString());
     apply_notes(read_back, match);
     EXPECT_EQ(read_back, entries);
@@ -146,7 +150,8 @@ TEST(NotesCsv, RoundTripThroughExcelsShiftJis)
     ASSERT_NE(saved, utf8.mid(3)); // the Japanese text is in another encoding now
 
     std::vector<NoteEntry> read_back = without_notes(entries);
-    const NotesMatch match = match_notes(read_back, parse_notes_csv(saved, QStringLiteral("saved.csv")));
+    const NotesMatch match = match_notes(read_back, parse_notes_csv(saved, QStringLiteral("saved.csv")),
+                                         QDir::currentPath(), QDir::currentPath());
     EXPECT_EQ(notes_match_message(match), QString());
     apply_notes(read_back, match);
     EXPECT_EQ(read_back, entries);
@@ -267,14 +272,14 @@ TEST(NotesCsv, RowsCarryThePhotosCaptureTime)
     const QString missing = QStringLiteral(TESTDATA_DIR "/photos/camera/missing.jpg");
     const std::vector<NotesCsvRow> rows = notes_csv_rows({{canon, QStringLiteral("A")}, {missing, QString()}});
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].path, canon);
+    EXPECT_EQ(rows[0].path, QDir::toNativeSeparators(QDir::cleanPath(canon))); // the full path, ".." resolved
     EXPECT_EQ(rows[0].taken, QDateTime(QDate(2008, 5, 30), QTime(15, 56, 1)));
     EXPECT_EQ(rows[0].note, QStringLiteral("A"));
     EXPECT_FALSE(rows[1].taken.isValid());
     EXPECT_TRUE(notes_csv(rows).contains(",2008/05/30 15:56:01,A\r\n"));
 }
 
-TEST(MatchNotes, ByPathElseByTheOneEntryOfThatName)
+TEST(MatchNotes, ByPathElseByTheOneFileOfThatName)
 {
     const std::vector<NoteEntry> entries = {
         {QStringLiteral("/a/IMG_1.jpg"), QStringLiteral("old 0")},
@@ -297,17 +302,25 @@ TEST(MatchNotes, ByPathElseByTheOneEntryOfThatName)
         {9, QStringLiteral("gone.jpg"), QString(), QStringLiteral("unknown")},
         {10, QString(), QString(), QStringLiteral("no name")},
         {11, QStringLiteral("gone.jpg"), QStringLiteral("/x/gone.jpg"), QStringLiteral("unknown again")},
-        {12, QStringLiteral("IMG_1.JPG"), QString(), QStringLiteral("names are compared exactly")},
+        {12, QStringLiteral("img_1.JPG "), QString(), QStringLiteral("the same name in another case: once")},
+        {13, QStringLiteral(" ONLY.JPG"), QString(), QStringLiteral("names without case and spaces")},
+        {14, QStringLiteral(" \u3000"), QStringLiteral("/a/"), QStringLiteral("a folder names no file")},
     };
-    const NotesMatch match = match_notes(entries, records);
-    EXPECT_EQ(match.unknown,
-              (QStringList{QStringLiteral("gone.jpg"), QStringLiteral("10 行目"), QStringLiteral("IMG_1.JPG")}));
+    const NotesMatch match = match_notes(entries, records, QStringLiteral("/sheets"), QStringLiteral("/work"));
+    EXPECT_EQ(match.unknown, QStringList{QStringLiteral("gone.jpg")});
     EXPECT_EQ(match.ambiguous, QStringList{QStringLiteral("IMG_1.jpg")});
+    EXPECT_EQ(match.nameless, (std::vector<int>{10, 14}));
 
     std::vector<NoteEntry> notes = entries;
     apply_notes(notes, match);
     const char* const expected[] = {
-        "old 0", "by path among equal names", "by name, path moved", "other separators", "resolved", "both", "both",
+        "old 0",
+        "by path among equal names",
+        "names without case and spaces",
+        "other separators",
+        "resolved",
+        "both",
+        "both",
         "old 7",
     };
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -323,17 +336,27 @@ TEST(MatchNotes, OneMessageNamesTheFirstFiveOfEachKind)
 
     match.changes.push_back({0, QStringLiteral("A")});
     match.unknown =
-        QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),  QStringLiteral("d.jpg"),
-                    QStringLiteral("e.jpg"), QStringLiteral("f.jpg"), QStringLiteral("12 行目")};
+        QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg"),
+                    QStringLiteral("e.jpg"), QStringLiteral("f.jpg"), QStringLiteral("g.jpg")};
+    match.nameless = {3, 9};
     match.ambiguous = QStringList{QStringLiteral("IMG_0001.JPG")};
     EXPECT_EQ(notes_match_message(match),
               text("次のファイルのメモは取り込みませんでした。\n"
                    "・一覧にないファイル（7 件）: a.jpg、b.jpg、c.jpg、d.jpg、e.jpg ほか 2 件\n"
+                   "・ファイル名のない行（2 件）: 3 行目、9 行目\n"
                    "・一覧に同じ名前が複数あるファイル（1 件）: IMG_0001.JPG\n"
                    "同じ名前のファイルは「パス」の列で区別できます。"));
 
-    match.unknown = match.unknown.mid(0, 5);
+    match.nameless = {2, 4, 6, 8, 10, 12};
+    match.unknown.clear();
     match.ambiguous.clear();
+    EXPECT_EQ(notes_match_message(match),
+              text("次のファイルのメモは取り込みませんでした。\n"
+                   "・ファイル名のない行（6 件）: 2 行目、4 行目、6 行目、8 行目、10 行目 ほか 1 件"));
+    match.nameless.clear();
+
+    match.unknown = QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                                QStringLiteral("d.jpg"), QStringLiteral("e.jpg")};
     EXPECT_EQ(notes_match_message(match), text("次のファイルのメモは取り込みませんでした。\n"
                                                "・一覧にないファイル（5 件）: a.jpg、b.jpg、c.jpg、d.jpg、e.jpg"));
 
@@ -342,4 +365,221 @@ TEST(MatchNotes, OneMessageNamesTheFirstFiveOfEachKind)
     EXPECT_EQ(notes_match_message(match), text("次のファイルのメモは取り込みませんでした。\n"
                                                "・一覧に同じ名前が複数あるファイル（2 件）: %1.jpg、x.jpg\n"
                                                "同じ名前のファイルは「パス」の列で区別できます。"));
+}
+
+namespace {
+
+// A folder of photos, a working folder and a sheet's folder apart from it:
+//   work/pics/Pier_ガ.jpg    the photo whose note the rows give
+//   work/pics/other.jpg      a photo no row names
+//   elsewhere/Pier_ガ.jpg    another photo of the same name
+//   sheets/notes.csv         the sheet
+class NotesImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        for (const QString& folder :
+             {QStringLiteral("work/pics"), QStringLiteral("elsewhere"), QStringLiteral("sheets")})
+            ASSERT_TRUE(QDir(root_.path()).mkpath(folder));
+        for (const QString& photo : {target(), other(), namesake()})
+            write_bytes(photo, "not read");
+    }
+
+    QString path(const QString& relative) const { return root_.filePath(relative); }
+    QString working() const { return path(QStringLiteral("work")); }
+    QString target() const { return path(QStringLiteral("work/pics/Pier_ガ.jpg")); }
+    QString other() const { return path(QStringLiteral("work/pics/other.jpg")); }
+    QString namesake() const { return path(QStringLiteral("elsewhere/Pier_ガ.jpg")); }
+    QString sheet() const { return path(QStringLiteral("sheets/notes.csv")); }
+
+    // Writes the sheet with one row of the cells `name` and `path` and the note "N".
+    void write_sheet(const QString& name, const QString& path) const
+    {
+        write_bytes(sheet(),
+                    ("ファイル名,パス,メモ\r\n" + csv_field(name) + u',' + csv_field(path) + ",N\r\n").toUtf8());
+    }
+
+    QTemporaryDir root_;
+};
+
+enum class Outcome { matched, ambiguous, unknown, nameless };
+
+// What the import says about the sheet's one row (line 2) named `name`.
+QString message_of(Outcome outcome, const QString& name)
+{
+    const QString head = QStringLiteral("次のファイルのメモは取り込みませんでした。\n");
+    switch (outcome) {
+    case Outcome::matched:
+        return {};
+    case Outcome::ambiguous:
+        return head + QStringLiteral("・一覧に同じ名前が複数あるファイル（1 件）: %1\n"
+                                     "同じ名前のファイルは「パス」の列で区別できます。")
+                          .arg(name);
+    case Outcome::unknown:
+        return head + QStringLiteral("・一覧にないファイル（1 件）: %1").arg(name);
+    case Outcome::nameless:
+        return head + QStringLiteral("・ファイル名のない行（1 件）: 2 行目");
+    }
+    return {};
+}
+
+} // namespace
+
+// Each way a sheet may name the photo, against each way the list may hold it,
+// with and without another photo of the same name in the list: the row finds
+// the photo by the file its path names, else by a name that one file has.
+TEST_F(NotesImport, ARowFindsItsPhotoByTheFileItNames)
+{
+    const QString absolute = target();
+    QString backslashed = absolute;
+    backslashed.replace(u'/', u'\\');
+    // Another case in the folders and the name: the same file only where the file system ignores case.
+    const QString other_case = path(QStringLiteral("WORK/Pics/pier_ガ.JPG"));
+    const Outcome by_other_case = platform::file_names_ignore_case() ? Outcome::matched : Outcome::ambiguous;
+    const struct {
+        const char* label;
+        QString name;     // the ファイル名 cell
+        QString path;     // the パス cell
+        QString shown;    // the name the message gives
+        Outcome alone;    // the outcome with the photo the only one of its name
+        Outcome namesake; // the outcome beside elsewhere/Pier_ガ.jpg
+    } rows[] = {
+        {"absolute path", "", absolute, "", Outcome::matched, Outcome::matched},
+        {"absolute path with its name", "Pier_ガ.jpg", absolute, "", Outcome::matched, Outcome::matched},
+        {"path from the sheet's folder", "", "../work/pics/Pier_ガ.jpg", "", Outcome::matched, Outcome::matched},
+        {"path from the working folder", "", "pics/Pier_ガ.jpg", "", Outcome::matched, Outcome::matched},
+        {"path with \".\" and \"..\"", "", "./pics/../pics/Pier_ガ.jpg", "", Outcome::matched, Outcome::matched},
+        {"path with the other separator", "", backslashed, "", Outcome::matched, Outcome::matched},
+        {"path with spaces around it", "", "  " + absolute + "\t", "", Outcome::matched, Outcome::matched},
+        {"path in another case", "", other_case, "pier_ガ.JPG", Outcome::matched, by_other_case},
+        {"name only", "Pier_ガ.jpg", "", "Pier_ガ.jpg", Outcome::matched, Outcome::ambiguous},
+        {"name in another case", "PIER_ガ.JPG", "", "PIER_ガ.JPG", Outcome::matched, Outcome::ambiguous},
+        {"name with stray spaces", " Pier_ガ.jpg\u3000 ", "", "Pier_ガ.jpg", Outcome::matched, Outcome::ambiguous},
+        {"name decomposed (NFD)", "Pier_カ\u3099.jpg", "", "Pier_カ\u3099.jpg", Outcome::matched, Outcome::ambiguous},
+        {"name, the path of a moved folder", "Pier_ガ.jpg", path("moved/Pier_ガ.jpg"), "Pier_ガ.jpg", Outcome::matched,
+         Outcome::ambiguous},
+        {"another name", "Pier_2.jpg", "", "Pier_2.jpg", Outcome::unknown, Outcome::unknown},
+        {"a path to no photo of the list", "", path("work/pics/gone.jpg"), "gone.jpg", Outcome::unknown,
+         Outcome::unknown},
+        {"no name", "", "", "", Outcome::nameless, Outcome::nameless},
+        {"white space for a name", " \u3000", "", "", Outcome::nameless, Outcome::nameless},
+        {"a folder for a path", "", path("work/pics/"), "", Outcome::nameless, Outcome::nameless},
+    };
+    const struct {
+        const char* label;
+        QString path;
+    } held[] = {
+        {"list holds the full path", target()},
+        {"list holds the path from the working folder", QStringLiteral("pics/Pier_ガ.jpg")},
+    };
+    for (const auto& entry : held) {
+        for (const bool with_namesake : {false, true}) {
+            for (const auto& row : rows) {
+                SCOPED_TRACE(std::string(entry.label) + (with_namesake ? ", a namesake listed: " : ": ") + row.label);
+                std::vector<NoteEntry> entries = {{other(), QStringLiteral("O")}, {entry.path, QString()}};
+                if (with_namesake)
+                    entries.push_back({namesake(), QStringLiteral("S")});
+                const std::vector<NoteEntry> before = entries;
+                write_sheet(row.name, row.path);
+                const Outcome outcome = with_namesake ? row.namesake : row.alone;
+
+                const QString message = import_notes(sheet(), entries, working());
+                EXPECT_EQ(message, message_of(outcome, row.shown));
+                std::vector<NoteEntry> expected = before;
+                if (outcome == Outcome::matched)
+                    expected[1].note = QStringLiteral("N");
+                EXPECT_EQ(entries, expected);
+            }
+        }
+    }
+}
+
+// One photo listed twice is one file: a row by path or by name gives its
+// note to both entries, and another photo of the name still needs the path.
+TEST_F(NotesImport, AFileListedTwiceTakesTheNoteInBothPlaces)
+{
+    const QString twice = QStringLiteral("pics/../pics/Pier_ガ.jpg");
+    const struct {
+        const char* label;
+        QString name;
+        QString path;
+        bool with_namesake;
+        const char* notes; // of the entries target, other, twice[, namesake]
+        bool reported;
+    } cases[] = {
+        {"by name", "pier_ガ.jpg", "", false, "N,,N", false},
+        {"by path", "", "pics/Pier_ガ.jpg", false, "N,,N", false},
+        {"by path beside a namesake", "", target(), true, "N,,N,", false},
+        {"by name beside a namesake", "Pier_ガ.jpg", "", true, ",,,", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<NoteEntry> entries = {{target(), QString()}, {other(), QString()}, {twice, QString()}};
+        if (c.with_namesake)
+            entries.push_back({namesake(), QString()});
+        write_sheet(c.name, c.path);
+        const QString message = import_notes(sheet(), entries, working());
+        EXPECT_EQ(message.isEmpty(), !c.reported) << message.toStdString();
+        QStringList notes;
+        for (const NoteEntry& entry : entries)
+            notes << entry.note;
+        EXPECT_EQ(notes.join(u','), QString::fromUtf8(c.notes));
+    }
+}
+
+// A path through a symbolic link names the file the link leads to, from
+// either side: the sheet's row or the list's entry.
+TEST_F(NotesImport, APathThroughALinkNamesTheFileItLeadsTo)
+{
+    const QString link = path(QStringLiteral("link"));
+    std::error_code error;
+    std::filesystem::create_directory_symlink(working().toStdU16String(), link.toStdU16String(), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic link here: " << error.message();
+    const QString through_link = path(QStringLiteral("link/pics/Pier_ガ.jpg"));
+    const struct {
+        const char* label;
+        QString entry;
+        QString row;
+    } cases[] = {
+        {"the row through the link", target(), through_link},
+        {"the entry through the link", through_link, target()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Beside a namesake, so that only the path can decide.
+        std::vector<NoteEntry> entries = {{c.entry, QString()}, {namesake(), QString()}};
+        write_sheet(QString(), c.row);
+        EXPECT_EQ(import_notes(sheet(), entries, working()), QString());
+        EXPECT_EQ(entries, (std::vector<NoteEntry>{{c.entry, QStringLiteral("N")}, {namesake(), QString()}}));
+    }
+}
+
+// A sheet that cannot be read changes no note and says why, naming the sheet by its full path.
+TEST_F(NotesImport, ASheetThatCannotBeReadChangesNothing)
+{
+    write_bytes(sheet(), "a,b\r\n");
+    std::vector<NoteEntry> entries = {{target(), QStringLiteral("T")}};
+    // Given by a path from the current folder.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path(QStringLiteral("sheets"))));
+    const std::string failure = failure_text([&] { import_notes(QStringLiteral("notes.csv"), entries, working()); });
+    ASSERT_TRUE(QDir::setCurrent(current));
+    EXPECT_EQ(failure,
+              QStringLiteral("「%1」からメモを読み込めません。最初の行に「メモ」と、「ファイル名」か「パス」の見出し"
+                             "が要ります。")
+                  .arg(QDir::toNativeSeparators(sheet()))
+                  .toStdString());
+    EXPECT_EQ(entries, (std::vector<NoteEntry>{{target(), QStringLiteral("T")}}));
+}
+
+// The written sheet names every photo by its full path.
+TEST(NotesCsv, RowsNameThePhotosByTheirFullPaths)
+{
+    const QString relative = QStringLiteral("no/such/../photo.jpg");
+    const std::vector<NotesCsvRow> rows = notes_csv_rows({{relative, QString()}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].path, QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("no/photo.jpg"))));
+    EXPECT_TRUE(QDir::isAbsolutePath(rows[0].path));
 }
