@@ -1,7 +1,10 @@
 // Any list file, opened as the user opens one (open_list_file). A list that
-// opens, saved beside it and opened again, gives back the same entries.
+// opens, written as save_list_file writes it (in memory: the atomic save's
+// flush to disk would leave a few runs a second) and read again, gives back
+// the same entries.
 #include "base/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "notes/entries_json.h"
 #include "notes/list_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -14,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ZumorekaError&) {
         return 0; // damaged, another kind of file or a newer one: told to the user
     }
-    const QString saved = fuzz_folder().filePath(QStringLiteral("saved.zmlist"));
-    save_list_file(saved, entries);
-    if (open_list_file(saved) != entries)
+    const JsonKind kind{QStringLiteral("zumoreka-list"), QStringLiteral("リストファイル")};
+    const QString folder = fuzz_folder().path();
+    if (read_entries_json(kind, entries_json(kind, entries, folder), folder, path) != entries)
         __builtin_trap();
     return 0;
 }
