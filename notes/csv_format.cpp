@@ -1,10 +1,8 @@
 #include "notes/csv_format.h"
 
 #include <QStringDecoder>
-#include <string>
-#include <string_view>
 
-#include "platform/code_page.h"
+#include "pictures/text_encoding.h"
 
 namespace {
 
@@ -118,18 +116,7 @@ QString unguard_formula(const QString& cell)
 
 std::optional<QString> decode_cp932(const QByteArray& bytes)
 {
-    QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
-    if (decoder.isValid()) {
-        QString text = decoder(bytes);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
-    }
-    const std::optional<std::u16string> text =
-        platform::cp932_to_utf16(std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (!text)
-        return std::nullopt;
-    return QString::fromStdU16String(*text);
+    return decode_shift_jis(bytes);
 }
 
 std::optional<QString> decode_csv_bytes(const QByteArray& bytes)
@@ -144,5 +131,5 @@ std::optional<QString> decode_csv_bytes(const QByteArray& bytes)
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return decode_cp932(bytes);
+    return decode_japanese(bytes);
 }

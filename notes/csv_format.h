@@ -43,11 +43,13 @@ QString unguard_formula(const QString& cell);
 
 // The text of a CSV file's bytes: UTF-8 after a byte order mark; without one,
 // UTF-8 when the bytes are valid UTF-8, else Windows' code page 932
-// (Shift_JIS, what Excel writes on Japanese Windows as "CSV (コンマ区切り)").
-// Empty when the bytes are neither.
+// (Shift_JIS, what Excel writes on Japanese Windows as "CSV (コンマ区切り)")
+// or EUC-JP, as decode_japanese (pictures/text_encoding.h) tells them apart.
+// Empty when the bytes are none of these.
 std::optional<QString> decode_csv_bytes(const QByteArray& bytes);
 
-// Bytes in code page 932 as text: through Qt's converter where Qt has one
-// (Qt built with ICU, as Debian's), else through the system's
-// (platform::cp932_to_utf16). Empty when the bytes are not valid in it.
+// Bytes in code page 932 as text (decode_shift_jis): through Qt's converter
+// where Qt has one (Qt built with ICU, as Debian's), else through the
+// system's (platform::cp932_to_utf16). Empty when the bytes are not valid in
+// it.
 std::optional<QString> decode_cp932(const QByteArray& bytes);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "base/errors.h"
 
@@ -39,7 +40,18 @@ QByteArray read_small_file(const QString& path, qint64 limit, const QString& ope
         fail(open_message, path, file.errorString());
     if (file.size() > limit)
         fail(size_message, path, QString());
-    QByteArray bytes = file.read(limit + 1);
+    // What the file holds and one byte more, to tell a file that grew past
+    // the limit meanwhile. One read of the limit would take a buffer of that
+    // size (64 MiB) for every small file.
+    QByteArray bytes;
+    qint64 want = std::min(file.size(), limit) + 1;
+    while (bytes.size() <= limit) {
+        const QByteArray chunk = file.read(std::min(want, limit + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        want = qint64(1) << 20;
+    }
     if (file.error() != QFileDevice::NoError)
         fail(open_message, path, file.errorString());
     if (bytes.size() > limit)

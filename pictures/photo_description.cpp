@@ -11,6 +11,7 @@
 #include "pictures/exiv2_reading.h"
 #include "pictures/heif_decode.h"
 #include "pictures/picture_formats.h"
+#include "pictures/text_encoding.h"
 
 namespace {
 
@@ -34,22 +35,14 @@ constexpr std::array CAMERA_PLACEHOLDERS = {
     u"CREATED WITH GIMP",
 };
 
-// Bytes up to their first NUL, as UTF-8 where they are valid UTF-8, else as
-// Latin-1 (the EXIF standard's ASCII, widened by old software).
-QString text_of_bytes(std::string bytes)
+QString text_of_bytes(const std::string& bytes, TextMarker marker = TextMarker::none)
 {
-    if (const auto nul = bytes.find('\0'); nul != std::string::npos)
-        bytes.resize(nul);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    return text;
+    return decode_metadata_text(QByteArrayView(bytes.data(), qsizetype(bytes.size())), marker);
 }
 
 QString usable(const QString& text)
 {
-    QString trimmed = trim_white(text);
+    QString trimmed = trim_white(without_control_characters(text));
     if (trimmed.isEmpty() || is_camera_placeholder(trimmed))
         return {};
     return trimmed;
@@ -104,7 +97,11 @@ QString iptc_text(const Exiv2::IptcData& iptc, const char* key)
     const auto datum = iptc.findKey(Exiv2::IptcKey(key));
     if (datum == iptc.end())
         return {};
-    return usable(text_of_bytes(datum->toString()));
+    // The envelope's coded character set names the encoding of every text
+    // of the record; ESC % G is UTF-8, the only one that writers use today.
+    const auto character_set = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet"));
+    const bool utf8 = character_set != iptc.end() && character_set->toString() == "\x1b%G";
+    return usable(text_of_bytes(datum->toString(), utf8 ? TextMarker::utf8 : TextMarker::none));
 }
 
 QString first_of(std::initializer_list<QString> texts)

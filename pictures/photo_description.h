@@ -18,9 +18,11 @@
 // A text is usable when, without the white space at its ends, it is neither
 // empty nor one of the texts that cameras write on their own
 // (is_camera_placeholder). Each text ends at its first NUL; EXIF and IPTC
-// texts are taken as UTF-8 where they are valid UTF-8, else as Latin-1. The
-// result has no white space at its ends; its line breaks are as stored
-// ("\n", "\r\n" or "\r").
+// texts are read by decode_metadata_text (text_encoding.h): UTF-8 where they
+// are valid UTF-8 or where IPTC's coded character set (1:90) says UTF-8, else
+// Shift_JIS or EUC-JP where they read as Japanese, else Latin-1. The result
+// has no control characters (a tab becomes a space) and no white space at its
+// ends; its line breaks are as stored ("\n", "\r\n" or "\r").
 //
 // The file is read once into memory (mapped where the system allows). JPEG,
 // PNG, TIFF, WebP, GIF and BMP are read by Exiv2; HEIC/HEIF and AVIF carry

@@ -7,11 +7,15 @@
 
 namespace platform {
 
-std::optional<std::u16string> cp932_to_utf16(std::string_view bytes)
+namespace {
+
+// `bytes` in iconv's encoding `from` as UTF-16; empty when iconv has no such
+// encoding or the bytes are not valid in it.
+std::optional<std::u16string> iconv_to_utf16(const char* from, std::string_view bytes)
 {
     if (bytes.empty())
         return std::u16string();
-    const iconv_t converter = ::iconv_open("UTF-16LE", "CP932");
+    const iconv_t converter = ::iconv_open("UTF-16LE", from);
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
     // Every byte gives at most one UTF-16 unit (two bytes).
@@ -31,6 +35,23 @@ std::optional<std::u16string> cp932_to_utf16(std::string_view bytes)
     for (size_t i = 0; i + 1 < length; i += 2)
         text.push_back(
             static_cast<char16_t>(static_cast<unsigned char>(out[i]) | (static_cast<unsigned char>(out[i + 1]) << 8)));
+    return text;
+}
+
+} // namespace
+
+std::optional<std::u16string> cp932_to_utf16(std::string_view bytes)
+{
+    return iconv_to_utf16("CP932", bytes);
+}
+
+std::optional<std::u16string> euc_jp_to_utf16(std::string_view bytes)
+{
+    std::optional<std::u16string> text = iconv_to_utf16("EUC-JP", bytes);
+    // iconv passes the bytes 0x80-0x9F that lead nothing through as
+    // themselves: no text of EUC-JP holds them.
+    if (text && text->find_first_of(C1_CONTROLS) != std::u16string::npos)
+        return std::nullopt;
     return text;
 }
 

@@ -122,7 +122,7 @@ TEST(FormulaGuard, PutsAnApostropheBeforeWhatExcelWouldRunAndTakesItOffAgain)
     }
 }
 
-TEST(DecodeCsvBytes, ReadsUtf8WithOrWithoutMarkAndCodePage932)
+TEST(DecodeCsvBytes, ReadsUtf8WithOrWithoutMarkCodePage932AndEucJp)
 {
     EXPECT_EQ(decode_csv_bytes("\xEF\xBB\xBF"
                                "メモ,港"),
@@ -131,6 +131,10 @@ TEST(DecodeCsvBytes, ReadsUtf8WithOrWithoutMarkAndCodePage932)
     EXPECT_EQ(decode_csv_bytes("plain,ascii"), QStringLiteral("plain,ascii"));
     EXPECT_EQ(decode_csv_bytes(QByteArray()), QString());
     EXPECT_EQ(decode_csv_bytes(cp932_fixture()), text(CP932_FIXTURE_TEXT));
+    // EUC-JP, as Japanese Unix software wrote it, half-width katakana included.
+    EXPECT_EQ(decode_csv_bytes(QByteArray::fromHex("a5d5a5a1a5a4a5ebccbe2ca5d1a5b92ca5e1a5e20d0a494d475f303030312e"
+                                                   "4a50472c2cb9c1a4cec4ab208eb68ec08eb68ec50d0a")),
+              text("ファイル名,パス,メモ\r\nIMG_0001.JPG,,港の朝 ｶﾀｶﾅ\r\n"));
     // Neither: a byte that code page 932 leaves undefined, a lead byte cut off
     // at the end, and a byte order mark before bytes that are not UTF-8.
     EXPECT_EQ(decode_csv_bytes("\xFF,a"), std::nullopt);

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -261,6 +263,107 @@ TEST_F(PhotoDescription, OtherFilesDescribeNothing)
     EXPECT_EQ(description_of_file("Der Goalie bin ig", QStringLiteral("text.jpg")), QString());
     // Cut inside its metadata: what Exiv2 cannot read is no description.
     EXPECT_EQ(description_of_file(described.left(40), QStringLiteral("cut.jpg")), QString());
+}
+
+// What exiftool writes into one photo: `arguments`, in which "VALUE" stands
+// for a file that holds `value` (exiftool's "-TAG<=FILE" writes a file's
+// bytes as they are, where "-TAG=TEXT" would convert them).
+struct ExiftoolWrite {
+    QStringList arguments;
+    QByteArray value;
+};
+
+// Small JPEGs in `dir` with what exiftool wrote, one per write, in their
+// order; a single exiftool process writes them all ("-execute" between).
+std::vector<QByteArray> written_by_exiftool(const QString& exiftool, const QTemporaryDir& dir,
+                                            const std::vector<ExiftoolWrite>& writes)
+{
+    QStringList command{QStringLiteral("-q"), QStringLiteral("-overwrite_original")};
+    std::vector<QString> photos;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const QString photo = dir.filePath(QStringLiteral("exiftool-%1.jpg").arg(i));
+        const QString value_file = dir.filePath(QStringLiteral("value-%1.bin").arg(i));
+        EXPECT_TRUE(small_picture().save(photo, "JPEG"));
+        QFile file(value_file);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(writes[i].value) == writes[i].value.size());
+        if (i > 0)
+            command << QStringLiteral("-execute") << QStringLiteral("-q") << QStringLiteral("-overwrite_original");
+        for (QString argument : writes[i].arguments)
+            command << argument.replace(QStringLiteral("VALUE"), value_file);
+        command << photo;
+        photos.push_back(photo);
+    }
+    QProcess process;
+    process.start(exiftool, command);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::vector<QByteArray> written;
+    for (const QString& photo : photos) {
+        QFile file(photo);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        written.push_back(file.readAll());
+    }
+    return written;
+}
+
+TEST_F(PhotoDescription, ReadsEveryEncodingThatExiftoolWrites)
+{
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty())
+        GTEST_SKIP() << "exiftool is not installed (Debian libimage-exiftool-perl; scripts/install-deps)";
+    // 桜の写真 in Shift_JIS and in EUC-JP.
+    const QByteArray shift_jis("\x8D\xF7\x82\xCC\x8E\xCA\x90\x5E");
+    const QByteArray euc_jp("\xBA\xF9\xA4\xCE\xBC\xCC\xBF\xBF");
+    const QString exif = QStringLiteral("-EXIF:ImageDescription<=VALUE");
+    const QString iptc = QStringLiteral("-IPTC:Caption-Abstract<=VALUE");
+    // exiftool converts IPTC text to Latin-1 unless told that it is UTF-8
+    // already; so told, it writes the bytes as they are.
+    const QStringList iptc_as_is{QStringLiteral("-charset"), QStringLiteral("iptc=UTF8"), iptc};
+    const QStringList iptc_marked{QStringLiteral("-IPTC:CodedCharacterSet=UTF8"), iptc};
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QByteArray value;
+        const char* read;
+    } cases[] = {
+        {"EXIF in UTF-8", {exif}, "港の朝", "港の朝"},
+        {"EXIF in Shift_JIS", {exif}, shift_jis, "桜の写真"},
+        {"EXIF in EUC-JP", {exif}, euc_jp, "桜の写真"},
+        {"EXIF in Latin-1, as exiftool converts it",
+         {QStringLiteral("-charset"), QStringLiteral("exif=Latin"),
+          QStringLiteral("-EXIF:ImageDescription=Café crème")},
+         "",
+         "Café crème"},
+        {"EXIF in Latin-1, letters that pair into Shift_JIS kanji",
+         {exif},
+         "Cr\xE8me br\xFBl\xE9"
+         "e",
+         "Crème brûlée"},
+        {"IPTC marked UTF-8", iptc_marked, "港の朝", "港の朝"},
+        {"IPTC marked UTF-8 holding Latin-1: the marker wins", iptc_marked, "Caf\xE9", "Caf\uFFFD"},
+        {"IPTC unmarked in UTF-8", iptc_as_is, "港の朝", "港の朝"},
+        {"IPTC unmarked in Shift_JIS", iptc_as_is, shift_jis, "桜の写真"},
+        {"IPTC unmarked in EUC-JP", iptc_as_is, euc_jp, "桜の写真"},
+        {"IPTC unmarked in Latin-1, as exiftool converts it",
+         {QStringLiteral("-IPTC:Caption-Abstract=Café au lait")},
+         "",
+         "Café au lait"},
+        {"control characters go, line breaks stay",
+         {exif},
+         "Line\x01 one\x1B\x7F\r\nTab\there",
+         "Line one\r\nTab here"},
+        {"Latin-1's control characters go", {exif}, "x\x85y\x9F", "xy"},
+        {"control characters amid Shift_JIS", {exif}, "\x8D\xF7\x07\x82\xCC", "桜の"},
+    };
+    std::vector<ExiftoolWrite> writes;
+    for (const auto& c : cases)
+        writes.push_back({c.arguments, c.value});
+    const std::vector<QByteArray> photos = written_by_exiftool(exiftool, dir_, writes);
+    ASSERT_EQ(photos.size(), std::size(cases));
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(photo_description_of(photos[i]), text(cases[i].read));
+    }
 }
 
 TEST(CameraPlaceholder, KnowsTheCamerasTextsWhateverTheirCaseAndSpacing)
