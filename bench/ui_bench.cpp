@@ -59,7 +59,7 @@ void two_hundred_photos_in_one_batch(benchmark::State& state)
 
     for (auto _ : state) {
         window.dnd_notify(batch);
-        window.flush_preview();
+        window.list_panel().flush_preview();
         QApplication::processEvents();
 
         state.PauseTiming();
@@ -135,10 +135,10 @@ void sort_five_hundred_photos_by_capture_time(benchmark::State& state)
     BenchWindow bench;
     bench.window->dnd_notify(batch);
     for (auto _ : state) {
-        bench.window->commandSortByTime();
+        bench.window->list_panel().commandSortByTime();
 
         state.PauseTiming();
-        bench.window->commandReverse();
+        bench.window->list_panel().commandReverse();
         state.ResumeTiming();
     }
 }

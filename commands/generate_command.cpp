@@ -44,7 +44,7 @@ bool GenerateCommand::check()
         if (info.test == settings::InputTest::none)
             continue;
         const std::optional<QStringView> another = info.test == settings::InputTest::whole_number_or_max
-                                                       ? std::optional<QStringView>(setting_value::MAX)
+                                                       ? std::optional<QStringView>(setting_text<settings::value::MAX>)
                                                        : std::nullopt;
         if (!try_int(ui_, from_utf8(settings_[i].value), from_utf8(info.field), another))
             return false;

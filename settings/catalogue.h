@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// The fifteen settings: their names, labels, built-in lists and defaults, in
-// one table. Texts are UTF-8 and compared byte for byte (so code point for
-// code point): no trimming, no case folding, no width folding.
+// The settings: their names, labels, built-in lists and defaults, in one
+// table, from which every count and every list of them is derived. Texts are
+// UTF-8 and compared byte for byte (so code point for code point): no
+// trimming, no case folding, no width folding.
 namespace settings {
 
 // The marker of a value that is not specified: the setting is switched off or
@@ -51,7 +52,7 @@ struct Setting {
 // catalogue order: `values[i]` is the value of CATALOGUE[i]. The stored
 // settings are a PerSetting<Setting>; a run receives its values as a
 // PerSetting of texts. A new setting is a field here, its place in members()
-// and its row in CATALOGUE.
+// and its row in CATALOGUE; nothing else counts or lists the settings.
 template <class T> struct PerSetting {
     T muki;
     T gyousuu;
@@ -121,6 +122,8 @@ struct SettingInfo {
     std::string_view label_name;
     int screen_x;
     int screen_y;
+    // What the box's tool tip says; empty: no tool tip.
+    std::string_view tooltip = {};
     // The box stands this many pixels right of its label's corner, and its
     // text field is this many digits wide.
     int combo_offset = 100;
@@ -148,20 +151,17 @@ inline constexpr std::array<std::string_view, 4> datetime_type{value::TIME_TAKEN
 inline constexpr std::array<std::string_view, 2> layout{value::LAYOUT_GRID, value::LAYOUT_LEDGER};
 } // namespace builtin
 
-inline constexpr std::size_t SETTING_COUNT = 15;
-
-// The catalogue's indices in the screen's order.
-std::array<std::size_t, SETTING_COUNT> screen_order();
-
 // Catalogue order: the order of loading, saving and checking. The labels of
 // the rows and columns begin with the full-width digit "１" (U+FF11).
-inline constexpr std::array<SettingInfo, SETTING_COUNT> CATALOGUE{{
+inline constexpr auto CATALOGUE = std::to_array<SettingInfo>({
     {"muki", "muki", "用紙の向き:", "combobox_01", false, builtin::muki, NOSPEC, InputTest::none, "", "label_01", 20,
      20},
+    // The ledger takes a photo a row: its rows are the photos of a page, and
+    // the columns do not count.
     {"gyousuu", "gyousuu", "１ページの行数:", "combobox_02", true, builtin::one_to_four, "2", InputTest::whole_number,
-     "行数", "label_02", 20, 50},
+     "行数", "label_02", 20, 50, "台帳では１ページに並べる写真の数です"},
     {"retsusuu", "retsusuu", "１ページの列数:", "combobox_03", true, builtin::one_to_four, "2", InputTest::whole_number,
-     "列数", "label_03", 20, 80},
+     "列数", "label_03", 20, 80, "台帳では１ページの列数は使われません"},
     {"page_title", "page_title", "ページ見出し:", "combobox_04", true, builtin::page_title, "写真一覧(%N)",
      InputTest::none, "", "label_04", 20, 110},
     // The only setting whose stored names differ from its base name.
@@ -191,10 +191,15 @@ inline constexpr std::array<SettingInfo, SETTING_COUNT> CATALOGUE{{
     // A short row of its own right of the small preview, above the reset
     // button: a narrow box close to its label.
     {"layout", "layout", "レイアウト:", "combobox_15", false, builtin::layout, value::LAYOUT_GRID, InputTest::none, "",
-     "label_layout", 455, 245, 62, 8},
-}};
+     "label_layout", 455, 245, "", 62, 8},
+});
+
+inline constexpr std::size_t SETTING_COUNT = CATALOGUE.size();
 
 static_assert(Settings::members().size() == SETTING_COUNT, "a field of PerSetting per row of CATALOGUE");
+
+// The catalogue's indices in the screen's order.
+std::array<std::size_t, SETTING_COUNT> screen_order();
 
 // Gives every setting a fresh copy of its built-in list and its built-in
 // default; no two settings share storage.

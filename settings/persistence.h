@@ -12,7 +12,7 @@ class SettingsWriter;
 class SettingsStore;
 } // namespace platform
 
-// Loading and saving the fifteen settings. For a setting with stored name B
+// Loading and saving the settings of the catalogue. For a setting with stored name B
 // (CATALOGUE[i].registry_name) and a list of n entries the key holds the texts
 // B + "_value" (current value), B + "_count" (n in decimal digits) and
 // B + "_0" ... B + "_<n-1>" (the list, top row first). Entries numbered n or
@@ -39,7 +39,7 @@ bool write_settings(platform::SettingsWriter& key, std::string_view name, std::v
 // `settings` unchanged, otherwise. Each setting falls back on its own.
 bool load_settings(platform::SettingsStore& store, Settings& settings);
 
-// Writes all fifteen settings in catalogue order; the current values are
+// Writes every setting in catalogue order; the current values are
 // written exactly as they stand (untrimmed). True when everything was written;
 // false after the first failure, which ends the save: values written before
 // it stay written. Lists may gain their current value as a new last entry.

@@ -32,7 +32,7 @@ long long half_width_length(const QString& text)
 
 bool is_ledger(const SettingValues& values)
 {
-    return values.layout == setting_value::LAYOUT_LEDGER;
+    return values.layout == setting_text<settings::value::LAYOUT_LEDGER>;
 }
 
 QString section_name(const QString& path)

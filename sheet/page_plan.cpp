@@ -105,11 +105,11 @@ std::optional<long long> row_height_twips(const SettingValues& values, const She
 
 HeadingAlignment heading_alignment(const SettingValues& values)
 {
-    if (values.page_title_align == setting_value::ALIGN_LEFT)
+    if (values.page_title_align == setting_text<settings::value::ALIGN_LEFT>)
         return HeadingAlignment::left;
-    if (values.page_title_align == setting_value::ALIGN_CENTER)
+    if (values.page_title_align == setting_text<settings::value::ALIGN_CENTER>)
         return HeadingAlignment::center;
-    if (values.page_title_align == setting_value::ALIGN_RIGHT)
+    if (values.page_title_align == setting_text<settings::value::ALIGN_RIGHT>)
         return HeadingAlignment::right;
     return HeadingAlignment::unset;
 }
@@ -159,7 +159,8 @@ SheetLayout row_layout(const SettingValues& values, const SheetLayout& layout, c
     if (most == layout.text_lines)
         return layout;
     const SheetLayout row = with_text_lines(layout, most);
-    const bool fills = values.image_width == setting_value::MAX || values.image_height == setting_value::MAX;
+    const bool fills = values.image_width == setting_text<settings::value::MAX> ||
+                       values.image_height == setting_text<settings::value::MAX>;
     if (fills && row.contents_height < 1 && layout.contents_height >= 1)
         throw Failure(QStringLiteral("メモの行が多すぎて、画像を置く余地がありません（%1 行）。"
                                      "メモを短くするか、１ページの行数を減らしてください。")

@@ -12,11 +12,11 @@ SettingValues setting_values(const settings::Settings& settings)
 
 TimeSource time_source(const QString& datetime_type)
 {
-    if (datetime_type == setting_value::TIME_TAKEN)
+    if (datetime_type == setting_text<settings::value::TIME_TAKEN>)
         return TimeSource::taken;
-    if (datetime_type == setting_value::TIME_CREATED)
+    if (datetime_type == setting_text<settings::value::TIME_CREATED>)
         return TimeSource::created;
-    if (datetime_type == setting_value::TIME_MODIFIED)
+    if (datetime_type == setting_text<settings::value::TIME_MODIFIED>)
         return TimeSource::modified;
     return TimeSource::generated;
 }

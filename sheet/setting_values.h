@@ -47,21 +47,14 @@ inline constexpr QStringView utf16_view(utf16_units<UTF8>.units.data(), static_c
 
 } // namespace setting_detail
 
-// settings::NOSPEC as a setting value.
-inline constexpr QStringView NOSPEC = setting_detail::utf16_view<settings::NOSPEC>;
+// A catalogue text (settings::NOSPEC, a named value of settings::value) as
+// the UTF-16 text that setting values are compared with, made at compile
+// time: `values.muki == setting_text<settings::value::LANDSCAPE>`. A value
+// named in the catalogue needs nothing here.
+template <const std::string_view& UTF8> inline constexpr QStringView setting_text = setting_detail::utf16_view<UTF8>;
 
-// The catalogue's named values (settings::value) as setting values.
-namespace setting_value {
-inline constexpr QStringView LANDSCAPE = setting_detail::utf16_view<settings::value::LANDSCAPE>;
-inline constexpr QStringView ALIGN_LEFT = setting_detail::utf16_view<settings::value::ALIGN_LEFT>;
-inline constexpr QStringView ALIGN_CENTER = setting_detail::utf16_view<settings::value::ALIGN_CENTER>;
-inline constexpr QStringView ALIGN_RIGHT = setting_detail::utf16_view<settings::value::ALIGN_RIGHT>;
-inline constexpr QStringView MAX = setting_detail::utf16_view<settings::value::MAX>;
-inline constexpr QStringView TIME_TAKEN = setting_detail::utf16_view<settings::value::TIME_TAKEN>;
-inline constexpr QStringView TIME_CREATED = setting_detail::utf16_view<settings::value::TIME_CREATED>;
-inline constexpr QStringView TIME_MODIFIED = setting_detail::utf16_view<settings::value::TIME_MODIFIED>;
-inline constexpr QStringView LAYOUT_LEDGER = setting_detail::utf16_view<settings::value::LAYOUT_LEDGER>;
-} // namespace setting_value
+// settings::NOSPEC as a setting value.
+inline constexpr QStringView NOSPEC = setting_text<settings::NOSPEC>;
 
 // The texts of `settings`' current values, as a run receives them.
 SettingValues setting_values(const settings::Settings& settings);

@@ -35,7 +35,7 @@ long long positive_count(const QString& text, const QString& label)
 // only for a picture without pixels, which has nothing to fit: no size either.
 std::optional<long long> size_setting(const QString& text, const QString& label)
 {
-    if (text == NOSPEC || text == setting_value::MAX)
+    if (text == NOSPEC || text == setting_text<settings::value::MAX>)
         return std::nullopt;
     return whole_number_or_fail(text, label);
 }
@@ -54,7 +54,7 @@ PageGeometry choose_page_geometry(double template_width, double template_height,
             break;
         }
     }
-    if (muki == setting_value::LANDSCAPE) {
+    if (muki == setting_text<settings::value::LANDSCAPE>) {
         std::swap(page.width, page.height);
         page.write_size = true;
         page.landscape = true;
@@ -113,8 +113,8 @@ SheetLayout with_text_lines(const SheetLayout& layout, long long text_lines)
 PictureSize fit_picture(const QString& image_width, const QString& image_height, long long pixel_width,
                         long long pixel_height, const SheetLayout& layout)
 {
-    const bool fit =
-        pixel_width * pixel_height != 0 && (image_width == setting_value::MAX || image_height == setting_value::MAX);
+    const bool fit = pixel_width * pixel_height != 0 && (image_width == setting_text<settings::value::MAX> ||
+                                                         image_height == setting_text<settings::value::MAX>);
     if (!fit) {
         // Whole numbers stay whole: no round trip through double.
         const PictureSize size{size_setting(image_width, QStringLiteral("画像の幅")),
@@ -158,7 +158,7 @@ std::optional<long long> get_row_height(const QString& cell_height, const SheetL
 {
     if (cell_height == NOSPEC)
         return std::nullopt;
-    if (cell_height == setting_value::MAX)
+    if (cell_height == setting_text<settings::value::MAX>)
         return layout.cell_max_height;
     const long long value = whole_number_or_fail(cell_height, QStringLiteral("セルの高さ"));
     if (value < 0)

@@ -2,18 +2,39 @@
 
 #include <QFileInfo>
 
-// The three places beside the start and the executable, then the installed data folder
-// (<prefix>/bin/../share/zumoreka), found from the executable so that a moved prefix works.
-QString template_location(const GenerationPlaces& places)
+namespace {
+
+// The installed data folder, found from the executable so that a moved prefix works.
+QString installed_data_dir(const GenerationPlaces& places)
 {
-    const QString candidates[] = {places.start_dir + QStringLiteral("/template.docx"),
-                                  places.start_dir + QStringLiteral("/../template.docx"),
-                                  places.executable_dir + QStringLiteral("/../template.docx")};
+    return places.executable_dir + QStringLiteral("/../share/zumoreka");
+}
+
+} // namespace
+
+QString first_existing_file(std::initializer_list<QString> candidates)
+{
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
-    return places.executable_dir + QStringLiteral("/../share/zumoreka/template.docx");
+    return QString();
+}
+
+QString template_location(const GenerationPlaces& places)
+{
+    const QString found = first_existing_file({places.start_dir + QStringLiteral("/template.docx"),
+                                               places.start_dir + QStringLiteral("/../template.docx"),
+                                               places.executable_dir + QStringLiteral("/../template.docx")});
+    return found.isEmpty() ? installed_data_dir(places) + QStringLiteral("/template.docx") : found;
+}
+
+QString icon_location(const GenerationPlaces& places)
+{
+    return first_existing_file({places.start_dir + QStringLiteral("/ZM.ico"),
+                                places.start_dir + QStringLiteral("/data/ZM.ico"),
+                                places.executable_dir + QStringLiteral("/data/ZM.ico"),
+                                installed_data_dir(places) + QStringLiteral("/ZM.ico")});
 }
 
 QString template_missing_text()

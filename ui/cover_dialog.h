@@ -7,6 +7,11 @@
 #include "sheet/cover.h"
 
 class QLineEdit;
+struct GenerationPlaces;
+
+namespace platform {
+class SettingsStore;
+}
 
 // "表紙の項目": a line for each placeholder of the template's cover, filled
 // with the remembered value of its name, for the user to edit.
@@ -25,3 +30,11 @@ private:
     QStringList names_;
     QList<QLineEdit*> lines_;
 };
+
+// "表紙の項目…" (F7) of the window whose frame is `frame`: the dialog over the
+// window, in the frame's font, for the placeholders of the template that
+// `places` lead to. The values given replace those of `items` and are
+// remembered in `store`. Boxes say when the template is missing, when it
+// has no placeholders and when the values could not be remembered.
+void edit_cover_items(QWidget& frame, const GenerationPlaces& places, platform::SettingsStore& store,
+                      std::vector<CoverItem>& items);

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,8 +23,26 @@ using settings::Settings;
 
 namespace {
 
-constexpr std::size_t MUKI = 0, GYOUSUU = 1, RETSUSUU = 2, PAGE_TITLE = 3, IMAGE_WIDTH = 7, IMAGE_HEIGHT = 8,
-                      CELL_HEIGHT = 9, FONT_NAME = 10, FONT_SIZE = 11, OUTPUT_NAME = 12, DATETIME_TYPE = 13;
+// The settings the cases name, found through the catalogue.
+constexpr std::size_t MUKI = Settings::index_of(&Settings::muki);
+constexpr std::size_t GYOUSUU = Settings::index_of(&Settings::gyousuu);
+constexpr std::size_t RETSUSUU = Settings::index_of(&Settings::retsusuu);
+constexpr std::size_t PAGE_TITLE = Settings::index_of(&Settings::page_title);
+constexpr std::size_t IMAGE_WIDTH = Settings::index_of(&Settings::image_width);
+constexpr std::size_t IMAGE_HEIGHT = Settings::index_of(&Settings::image_height);
+constexpr std::size_t CELL_HEIGHT = Settings::index_of(&Settings::cell_height);
+constexpr std::size_t FONT_NAME = Settings::index_of(&Settings::font_name);
+constexpr std::size_t FONT_SIZE = Settings::index_of(&Settings::font_size);
+constexpr std::size_t OUTPUT_NAME = Settings::index_of(&Settings::output_name);
+constexpr std::size_t DATETIME_TYPE = Settings::index_of(&Settings::datetime_type);
+
+// Every catalogue index, in catalogue order.
+std::vector<std::size_t> catalogue_order()
+{
+    std::vector<std::size_t> order(SETTING_COUNT);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    return order;
+}
 
 const QString NOSPEC_TEXT = NOSPEC.toString();
 
@@ -210,7 +230,7 @@ TEST(CommandOK, ShowsTidiedTextsButGeneratesAndSavesTheTypedOnes)
     EXPECT_EQ(rig.view.combos[RETSUSUU], QStringLiteral("3"));
     EXPECT_EQ(rig.view.combos[FONT_NAME], QStringLiteral("メイリオ"));
     EXPECT_EQ(rig.view.combos[OUTPUT_NAME], NOSPEC_TEXT);
-    EXPECT_EQ(rig.view.set_order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(rig.view.set_order, catalogue_order());
 
     EXPECT_EQ(rig.generation.values.image_width, QStringLiteral(" max "));
     EXPECT_EQ(rig.generation.values.page_title, QString());
@@ -244,12 +264,14 @@ TEST(CommandOK, HandsEverySettingAndTheListToGeneration)
     rig.commands.commandOK();
 
     const SettingValues& v = rig.generation.values;
-    const std::array received{v.muki,      v.gyousuu,     v.retsusuu,    v.page_title,   v.page_title_align,
-                              v.page_size, v.image_title, v.image_width, v.image_height, v.cell_height,
-                              v.font_name, v.font_size,   v.output_name, v.datetime_type, v.layout};
-    static_assert(std::tuple_size_v<decltype(received)> == SETTING_COUNT, "every setting is named here");
     for (std::size_t i = 0; i < SETTING_COUNT; ++i)
-        EXPECT_EQ(received[i], QString::number(i + 1)) << settings::CATALOGUE[i].base_name;
+        EXPECT_EQ(v[i], QString::number(i + 1)) << settings::CATALOGUE[i].base_name;
+    // Each under its own name.
+    EXPECT_EQ(v.muki, QString::number(MUKI + 1));
+    EXPECT_EQ(v.gyousuu, QString::number(GYOUSUU + 1));
+    EXPECT_EQ(v.font_size, QString::number(FONT_SIZE + 1));
+    EXPECT_EQ(v.output_name, QString::number(OUTPUT_NAME + 1));
+    EXPECT_EQ(v.datetime_type, QString::number(DATETIME_TYPE + 1));
     EXPECT_EQ(rig.generation.files.paths, rig.view.files.paths);
     EXPECT_EQ(rig.generation.files.notes, rig.view.files.notes);
     EXPECT_EQ(rig.generation.places.start_dir, QStringLiteral("C:/start"));
@@ -257,7 +279,7 @@ TEST(CommandOK, HandsEverySettingAndTheListToGeneration)
     EXPECT_EQ(rig.view.progress_calls, (std::vector<std::pair<int, int>>{{1, 2}}));
     EXPECT_EQ(rig.view.boxes,
               std::vector<std::string>{box("info", QStringLiteral("ズモレカ"), QStringLiteral("done"))});
-    EXPECT_EQ(rig.stored().datetime_type.value, "14");
+    EXPECT_EQ(rig.stored().datetime_type.value, std::to_string(DATETIME_TYPE + 1));
 }
 
 TEST(CommandOK, ShowsTheGenerationFailureAndSavesNothing)
@@ -396,8 +418,14 @@ TEST(CommandResetSettings, RestoresSavesAndShowsTheDefaults)
 
     EXPECT_EQ(rig.settings, settings::builtin_settings());
     EXPECT_EQ(rig.stored(), settings::builtin_settings());
-    // The screen's order: the layout's box, right of the small preview, comes last.
-    EXPECT_EQ(rig.view.set_order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12, 14}));
+    // The screen's order: the left column top to bottom, then the right one;
+    // the time source stands above the output name.
+    const std::array screen = settings::screen_order();
+    EXPECT_EQ(rig.view.set_order, std::vector<std::size_t>(screen.begin(), screen.end()));
+    const auto shown_at = [&](std::size_t setting) {
+        return std::find(rig.view.set_order.begin(), rig.view.set_order.end(), setting) - rig.view.set_order.begin();
+    };
+    EXPECT_LT(shown_at(DATETIME_TYPE), shown_at(OUTPUT_NAME));
     for (std::size_t i = 0; i < SETTING_COUNT; ++i)
         EXPECT_EQ(rig.view.combos[i], QString::fromUtf8(settings::CATALOGUE[i].builtin_default.data(),
                                                         settings::CATALOGUE[i].builtin_default.size()));

@@ -85,7 +85,12 @@ TEST(JsonSettingsStore, FileIsAnObjectOfStringsNamedLikeTheRegistryValues)
     EXPECT_EQ(json.at("page_title_align_list_1"), "中央揃え");
     EXPECT_EQ(json.at("font_name_1"), "ＭＳ ゴシック");
     EXPECT_EQ(json.at("layout_value"), "一覧");
-    EXPECT_EQ(json.size(), 15u * 2 + 3 + 4 + 4 + 4 + 3 + 7 + 7 + 5 + 5 + 5 + 7 + 5 + 3 + 4 + 2 + 1);
+    // Each setting's value, count and rows, and nothing else (the rows of five
+    // include the typed one).
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i)
+        names += 2 + s[i].list.size();
+    EXPECT_EQ(json.size(), names);
 }
 
 TEST(JsonSettingsStore, AFileWrittenBeforeTheLayoutSettingLoadsTheGrid)

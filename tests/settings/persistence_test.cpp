@@ -281,12 +281,22 @@ TEST(SettingsPersistence, SaveAfterResetStoresExactlyTheBuiltInLists)
     ASSERT_TRUE(settings::save_settings(scratch.store(), s));
     EXPECT_EQ(s, settings::builtin_settings()) << "nothing appended";
 
-    const char* counts[] = {"3", "4", "4", "4", "3", "7", "7", "5", "5", "5", "7", "5", "3", "4", "2"};
-    ASSERT_EQ(std::size(counts), settings::SETTING_COUNT);
+    // The built-in lists' lengths, by setting.
+    const std::pair<settings::Setting Settings::*, const char*> counts[] = {
+        {&Settings::muki, "3"},        {&Settings::gyousuu, "4"},          {&Settings::retsusuu, "4"},
+        {&Settings::page_title, "4"},  {&Settings::page_title_align, "3"}, {&Settings::page_size, "7"},
+        {&Settings::image_title, "7"}, {&Settings::image_width, "5"},      {&Settings::image_height, "5"},
+        {&Settings::cell_height, "5"}, {&Settings::font_name, "7"},        {&Settings::font_size, "5"},
+        {&Settings::output_name, "3"}, {&Settings::datetime_type, "4"},    {&Settings::layout, "2"},
+    };
+    for (const auto& [member, count] : counts) {
+        const std::string base(settings::CATALOGUE[Settings::index_of(member)].registry_name);
+        EXPECT_EQ(stored(scratch, base + "_count"), count) << base;
+    }
     for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i) {
         const std::string base(settings::CATALOGUE[i].registry_name);
         SCOPED_TRACE(base);
-        EXPECT_EQ(stored(scratch, base + "_count"), counts[i]);
+        EXPECT_EQ(stored(scratch, base + "_count"), std::to_string(s[i].list.size()));
         EXPECT_EQ(stored(scratch, base + "_value"), s[i].value);
         for (std::size_t k = 0; k < s[i].list.size(); ++k)
             EXPECT_EQ(stored(scratch, base + "_" + std::to_string(k)), s[i].list[k]);

@@ -11,14 +11,14 @@ TEST(SettingValues, NamedValuesAreTheCatalogueTexts)
         const char16_t* expected;
     } cases[] = {
         {NOSPEC, settings::NOSPEC, u"(指定なし)"},
-        {setting_value::LANDSCAPE, settings::value::LANDSCAPE, u"横向き"},
-        {setting_value::ALIGN_LEFT, settings::value::ALIGN_LEFT, u"左揃え"},
-        {setting_value::ALIGN_CENTER, settings::value::ALIGN_CENTER, u"中央揃え"},
-        {setting_value::ALIGN_RIGHT, settings::value::ALIGN_RIGHT, u"右揃え"},
-        {setting_value::MAX, settings::value::MAX, u"max"},
-        {setting_value::TIME_TAKEN, settings::value::TIME_TAKEN, u"撮影日時"},
-        {setting_value::TIME_CREATED, settings::value::TIME_CREATED, u"画像作成日時"},
-        {setting_value::TIME_MODIFIED, settings::value::TIME_MODIFIED, u"画像更新日時"},
+        {setting_text<settings::value::LANDSCAPE>, settings::value::LANDSCAPE, u"横向き"},
+        {setting_text<settings::value::ALIGN_LEFT>, settings::value::ALIGN_LEFT, u"左揃え"},
+        {setting_text<settings::value::ALIGN_CENTER>, settings::value::ALIGN_CENTER, u"中央揃え"},
+        {setting_text<settings::value::ALIGN_RIGHT>, settings::value::ALIGN_RIGHT, u"右揃え"},
+        {setting_text<settings::value::MAX>, settings::value::MAX, u"max"},
+        {setting_text<settings::value::TIME_TAKEN>, settings::value::TIME_TAKEN, u"撮影日時"},
+        {setting_text<settings::value::TIME_CREATED>, settings::value::TIME_CREATED, u"画像作成日時"},
+        {setting_text<settings::value::TIME_MODIFIED>, settings::value::TIME_MODIFIED, u"画像更新日時"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.utf8));
@@ -37,7 +37,8 @@ TEST(SettingValues, CarryEachSettingsValue)
     for (std::size_t i = 0; i < settings::SETTING_COUNT; ++i)
         EXPECT_EQ(values[i], QStringLiteral("値%1").arg(i)) << settings::CATALOGUE[i].base_name;
     EXPECT_EQ(values.muki, QStringLiteral("値0"));
-    EXPECT_EQ(values.datetime_type, QStringLiteral("値13"));
+    EXPECT_EQ(values.datetime_type,
+              QStringLiteral("値%1").arg(settings::Settings::index_of(&settings::Settings::datetime_type)));
 }
 
 TEST(SettingValues, TimeSourceOfEachDatetimeType)

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(window.notes_window()->editor(), &press);
     }
-    window.flush_recovery();
+    window.session().flush_recovery();
     std::fputs((recovery_file_path() + QStringLiteral("\ntyped\n")).toUtf8().constData(), stdout);
     std::fflush(stdout);
     return QApplication::exec();

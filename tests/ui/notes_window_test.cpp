@@ -379,12 +379,12 @@ TEST_F(NotesTest, AListFileKeepsTheListWithItsNotesAndOpeningAsksBeforeNotesAreL
 {
     Window window(store, recovery(), {PHOTO_A, PHOTO_B, PHOTO_A});
     window.entries().set_note({2}, QStringLiteral("二枚目の同じ写真"));
-    EXPECT_TRUE(window.app.notes_unsaved());
+    EXPECT_TRUE(window.app.session().notes_unsaved());
     Dialogs::set_next_file_names({path("site")});
-    EXPECT_TRUE(window.app.commandSaveList());
+    EXPECT_TRUE(window.app.session().commandSaveList());
     EXPECT_EQ(Dialogs::take_file_requests().at(0).filters, QStringList({"ズモレカのリスト (*.zmlist)"}));
-    EXPECT_EQ(window.app.list_file(), path("site.zmlist"));
-    EXPECT_FALSE(window.app.notes_unsaved());
+    EXPECT_EQ(window.app.session().list_file(), path("site.zmlist"));
+    EXPECT_FALSE(window.app.session().notes_unsaved());
     EXPECT_EQ(open_list_file(path("site.zmlist")),
               (std::vector<NoteEntry>{{PHOTO_A, ""}, {PHOTO_B, ""}, {PHOTO_A, "二枚目の同じ写真"}}));
 
@@ -394,7 +394,7 @@ TEST_F(NotesTest, AListFileKeepsTheListWithItsNotesAndOpeningAsksBeforeNotesAreL
     window.action("リストを開く…")->trigger();
     // A list's paths are shown in the system's form, as the file dialogs give them.
     EXPECT_EQ(window.entries().entries(), (std::vector<NoteEntry>{{QDir::toNativeSeparators(PHOTO_B), "別のリスト"}}));
-    EXPECT_EQ(window.app.list_file(), path("other.zmlist"));
+    EXPECT_EQ(window.app.session().list_file(), path("other.zmlist"));
 
     Dialogs::take_file_requests();
     // Typed and not saved: opening asks first; キャンセル keeps everything.
@@ -439,17 +439,17 @@ TEST_F(NotesTest, EveryNoteChangeIsKeptInTheRecoveryCopyUntilANormalClose)
     {
         Window window(store, recovery(), {PHOTO_A, PHOTO_B});
         // No notes, no copy.
-        window.app.flush_recovery();
+        window.app.session().flush_recovery();
         EXPECT_FALSE(QFile::exists(recovery()));
         window.select({1});
         window.type(QStringLiteral("ひび"));
-        window.app.flush_recovery();
+        window.app.session().flush_recovery();
         ASSERT_EQ(read_recovery(recovery()), (RecoveryCopy{{{QDir::fromNativeSeparators(PHOTO_A), ""},
                                                             {QDir::fromNativeSeparators(PHOTO_B), "ひび"}},
                                                            QString()}));
         // The list around the notes is kept too.
-        window.app.commandReverse();
-        window.app.flush_recovery();
+        window.app.list_panel().commandReverse();
+        window.app.session().flush_recovery();
         EXPECT_EQ(read_recovery(recovery())->entries.front().note, QStringLiteral("ひび"));
         // A close without saving, when asked: the window closes and the copy goes.
         Dialogs::set_next_answer(1);
@@ -498,7 +498,7 @@ TEST_F(NotesTest, ClosingWithNotesNotSavedAsksToSave)
         EXPECT_EQ(boxes[0].buttons, SAVE_BUTTONS);
         EXPECT_EQ(window.root.isVisible(), !c.closed);
         EXPECT_EQ(QFile::exists(path("saved.zmlist")), c.saved);
-        window.app.flush_recovery();
+        window.app.session().flush_recovery();
         // The copy goes with a close, and stays while the window does.
         EXPECT_EQ(QFile::exists(recovery()), !c.closed);
         Dialogs::take_file_requests();
@@ -509,7 +509,7 @@ TEST_F(NotesTest, ClosingWithNotesNotSavedAsksToSave)
     Window saved(store, recovery(), {PHOTO_A});
     saved.entries().set_note({0}, QStringLiteral("メモ"));
     Dialogs::set_next_file_names({path("saved.zmlist")});
-    ASSERT_TRUE(saved.app.commandSaveList());
+    ASSERT_TRUE(saved.app.session().commandSaveList());
     EXPECT_TRUE(saved.root.close());
     Window plain(store, recovery(), {PHOTO_A});
     EXPECT_TRUE(plain.root.close());
@@ -529,13 +529,12 @@ TEST_F(NotesTest, ACopyLeftByASessionThatDidNotCloseIsOfferedBack)
         EXPECT_EQ(boxes[0].buttons, QStringList({"復元する", "復元しない"}));
         EXPECT_TRUE(boxes[0].over_visible_window);
         // The copy's list first, then the photos the program was started with.
-        EXPECT_EQ(window.entries().entries(),
-                  (std::vector<NoteEntry>{{QDir::toNativeSeparators(PHOTO_A), ""},
-                                          {QDir::toNativeSeparators(PHOTO_B), "前回のメモ"},
-                                          {PHOTO_A, ""}}));
-        EXPECT_EQ(window.app.list_file(), path("site.zmlist"));
-        EXPECT_TRUE(window.app.notes_unsaved());
-        window.app.flush_recovery();
+        EXPECT_EQ(window.entries().entries(), (std::vector<NoteEntry>{{QDir::toNativeSeparators(PHOTO_A), ""},
+                                                                      {QDir::toNativeSeparators(PHOTO_B), "前回のメモ"},
+                                                                      {PHOTO_A, ""}}));
+        EXPECT_EQ(window.app.session().list_file(), path("site.zmlist"));
+        EXPECT_TRUE(window.app.session().notes_unsaved());
+        window.app.session().flush_recovery();
         EXPECT_TRUE(QFile::exists(recovery()));
     }
     {
@@ -620,7 +619,7 @@ TEST_F(NotesTest, ARecoveryCopyThatCannotBeWrittenIsReportedOnceAndTypingGoesOn)
     Window window(store, recovery(), {PHOTO_A});
     window.select({0});
     window.type(QStringLiteral("書ける"));
-    window.app.flush_recovery();
+    window.app.session().flush_recovery();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.entries().note(0), QStringLiteral("書ける"));
     const std::vector<Dialogs::Box> boxes = Dialogs::take_boxes();
