@@ -19,6 +19,7 @@
 #include "app/cli_options.h"
 #include "app/qt_arguments.h"
 #include "base/cancellation.h"
+#include "base/errors.h"
 #include "base/text.h"
 #include "commands/generate_command.h"
 #include "generate/generate.h"

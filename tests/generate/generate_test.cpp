@@ -18,6 +18,7 @@
 
 #include "base/cancellation.h"
 #include "base/errors.h"
+#include "docx/document.h"
 #include "pictures/image_codec.h"
 #include "pictures/image_prep.h"
 #include "tests/support/generation_inputs.h"
