@@ -10,12 +10,12 @@
 
 #include "app/qt_arguments.h"
 #include "base/text.h"
-#include "generate/generate.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/regex_jit.h"
 #include "platform/settings_store.h"
 #include "settings/persistence.h"
+#include "sheet/template_location.h"
 #include "ui/fonts.h"
 #include "ui/translations.h"
 #include "ui/zumoreka_application.h"

@@ -1,7 +1,7 @@
 #include "base/text.h"
 
 #include "base/errors.h"
-#include "settings/whole_number.h"
+#include "plain/whole_number.h"
 
 #include <string>
 
@@ -35,16 +35,16 @@ QString trim_white(const QString& text)
     qsizetype begin = 0;
     qsizetype end = text.size();
     // White space is all in the BMP, so UTF-16 units can be tested one by one.
-    while (begin < end && settings::is_white_space(text.at(begin).unicode()))
+    while (begin < end && plain::is_white_space(text.at(begin).unicode()))
         ++begin;
-    while (end > begin && settings::is_white_space(text.at(end - 1).unicode()))
+    while (end > begin && plain::is_white_space(text.at(end - 1).unicode()))
         --end;
     return text.mid(begin, end - begin);
 }
 
 std::optional<long long> read_whole_number(const QString& text)
 {
-    return settings::read_whole_number(text.toStdString());
+    return plain::read_whole_number(text.toStdString());
 }
 
 bool is_whole_number(const QString& text)

@@ -14,11 +14,11 @@ QString from_utf8(std::string_view text);
 // elsewhere) as a QString.
 QString from_path(const std::filesystem::path& path);
 
-// Removes every Unicode white-space character (settings::is_white_space,
+// Removes every Unicode white-space character (plain::is_white_space,
 // U+3000 included) from both ends.
 QString trim_white(const QString& text);
 
-// Reads `text` as a whole number with settings::read_whole_number: ignoring
+// Reads `text` as a whole number with plain::read_whole_number: ignoring
 // surrounding white space, an optional "+" or "-" followed by one or more
 // decimal digits, ASCII or full-width. The form alone decides: a number
 // beyond the range of long long reads as the nearest end of that range.

@@ -11,10 +11,13 @@ include(GoogleTest)
 
 add_library(zumoreka_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
 target_link_libraries(zumoreka_test_main PUBLIC project_options GTest::gtest Qt6::Gui zumoreka_platform)
+# Every test sees the tests' own helpers ("tests/support/...", "tests/notes/...").
+zumoreka_headers(zumoreka_test_main tests)
 if(ZUMOREKA_GUI)
   add_library(zumoreka_test_main_widgets STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_compile_definitions(zumoreka_test_main_widgets PRIVATE ZUMOREKA_TEST_WIDGETS)
   target_link_libraries(zumoreka_test_main_widgets PUBLIC project_options GTest::gtest Qt6::Widgets zumoreka_platform)
+  zumoreka_headers(zumoreka_test_main_widgets tests)
 endif()
 
 set(ZUMOREKA_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH "Shared test photos")

@@ -3,6 +3,7 @@
 #include "base/cancellation.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "generate/preview_pages.h"
 
 #include <exception>
 
@@ -11,6 +12,16 @@ GenerateFunction default_generate(RunControl control)
     return [control](const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
                      GenerationUi& ui, QString& current_filename) {
         return generate_docx(file_list, values, places, ui, current_filename, Clock::system(), control);
+    };
+}
+
+GenerateFunction plan_pages_run(std::optional<PagesPlan>& planned, PictureFactsCache& facts)
+{
+    return [&planned, &facts](const PhotoList& file_list, const SettingValues& values, const GenerationPlaces& places,
+                              GenerationUi& ui, QString& current_filename) {
+        (void)current_filename;
+        planned = plan_run_pages(file_list, values, places, ui, Clock::system(), facts);
+        return bool(planned);
     };
 }
 

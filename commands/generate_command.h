@@ -17,6 +17,14 @@ using GenerateFunction =
 // generate_docx on the system clock, working as `control` says.
 GenerateFunction default_generate(RunControl control = {});
 
+struct PagesPlan;
+class PictureFactsCache;
+
+// The page preview's run: plans the pages that generate_docx would write
+// (plan_run_pages on the system clock, the facts of the copies from `facts`)
+// into `planned` instead of writing them. Both must outlive the function.
+GenerateFunction plan_pages_run(std::optional<PagesPlan>& planned, PictureFactsCache& facts);
+
 // True when `value`, without surrounding white space, is NOSPEC, equals
 // `another_value` when one is given (exactly: "max" only in lower case) or
 // reads as a whole number (is_whole_number). Otherwise shows the box "ERROR" /

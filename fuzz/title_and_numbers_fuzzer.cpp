@@ -7,7 +7,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "settings/whole_number.h"
+#include "plain/whole_number.h"
 #include "sheet/title_template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)whole_number_or_fail(text, QStringLiteral("行数"));
     } catch (const Failure&) {
     }
-    (void)settings::read_whole_number(bytes);
+    (void)plain::read_whole_number(bytes);
     return 0;
 }

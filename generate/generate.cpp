@@ -19,6 +19,7 @@
 #include "docx/document.h"
 #include "generate/ledger_page.h"
 #include "generate/picture_pipeline.h"
+#include "generate/run_template.h"
 #include "generate/volumes.h"
 #include "platform/memory.h"
 #include "platform/paths.h"

@@ -11,7 +11,6 @@
 #include "sheet/ledger_layout.h"
 #include "sheet/photo_list.h"
 #include "sheet/setting_values.h"
-#include "sheet/template_facts.h"
 #include "sheet/template_location.h"
 
 // What a run shows the user. Boxes are modal: each call returns when the user closed it.
@@ -62,17 +61,6 @@ struct RunControl {
     // volume), and the success box lists the placeholders left empty.
     CoverValues cover = {};
 };
-
-// The template of a run at `places` (planned_template), read and opened.
-struct RunTemplate {
-    QByteArray package;
-    std::unique_ptr<docx::Document> document;
-};
-
-// The template a run opens; nothing, after the missing-template box through
-// `ui`, when it cannot be read or opened. The document and its preview alike
-// open theirs here.
-std::optional<RunTemplate> open_run_template(const GenerationPlaces& places, GenerationUi& ui);
 
 // The names of the cover's placeholders (CoverValues) in the template a run
 // at `places` opens; nothing when it cannot be read or opened.

@@ -8,6 +8,7 @@
 
 #include "base/cancellation.h"
 #include "base/errors.h"
+#include "generate/run_template.h"
 
 std::optional<PagesPlan> plan_run_pages(const PhotoList& file_list, const SettingValues& values,
                                         const GenerationPlaces& places, GenerationUi& ui, const Clock& clock,

@@ -10,7 +10,7 @@
 #include <QtEndian>
 
 #include "base/errors.h"
-#include "pictures/image_codec.h"
+#include "pictures/declared_size.h"
 
 namespace {
 

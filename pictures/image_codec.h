@@ -31,15 +31,6 @@ inline constexpr int jpeg_quality = 75;
 // The failure of a picture of `size` that memory cannot hold, in Japanese.
 Failure out_of_memory(QSize size);
 
-// Pictures with more pixels than this are refused before decoding.
-inline constexpr qint64 max_picture_pixels = 200'000'000;
-
-// Throws Failure with a Japanese sentence when a picture of `size` is too large
-// to decode, or when its header declares more pixels than `data_bytes` bytes
-// of the format can hold (`jpeg` picks the bound of JPEG, else of the
-// lossless formats).
-void check_declared_size(QSize size, qint64 data_bytes, bool jpeg);
-
 // Decodes the first frame or page of an image file held in `data`, as
 // whatever format its bytes are, with the decoder the table of picture
 // formats names for them (Qt's readers for bytes the table does not know;

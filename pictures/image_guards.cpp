@@ -19,7 +19,7 @@
 #include <QStringList>
 
 #include "base/errors.h"
-#include "pictures/image_codec.h"
+#include "pictures/declared_size.h"
 
 namespace {
 

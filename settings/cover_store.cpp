@@ -1,7 +1,7 @@
 #include "settings/cover_store.h"
 
+#include "plain/whole_number.h"
 #include "platform/settings_store.h"
-#include "settings/whole_number.h"
 
 namespace settings {
 
@@ -21,7 +21,7 @@ std::vector<CoverEntry> load_cover_entries(platform::SettingsStore& store)
     if (!key)
         return entries;
     const auto count_text = key->read("cover_count");
-    const auto count = count_text ? read_whole_number(*count_text) : std::nullopt;
+    const auto count = count_text ? plain::read_whole_number(*count_text) : std::nullopt;
     if (!count)
         return entries;
     for (long long k = 0; k < *count; ++k) {

@@ -1,7 +1,7 @@
 #include "settings/persistence.h"
 
+#include "plain/whole_number.h"
 #include "platform/settings_store.h"
-#include "settings/whole_number.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +15,7 @@ std::string read_settings(const platform::SettingsReader& key, std::string_view 
     const auto count_text = key.read(base + "_count");
     if (!count_text)
         return value;
-    const auto count = read_whole_number(*count_text);
+    const auto count = plain::read_whole_number(*count_text);
     if (!count)
         return value;
     // A negative count keeps the list as it was and still reads the value.

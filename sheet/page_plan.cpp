@@ -1,17 +1,13 @@
 #include "sheet/page_plan.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
 #include "base/errors.h"
 #include "base/paths.h"
-#include "base/text.h"
 #include "docx/document.h"
 #include "notes/photo_note.h"
 #include "pictures/image_prep.h"
-#include "sheet/template_facts.h"
 #include "sheet/title_template.h"
 
 namespace {

@@ -1,20 +1,13 @@
 #include "sheet/page_preview.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QFont>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPen>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
 #include "base/cancellation.h"
 #include "base/errors.h"
-#include "base/text.h"
 #include "docx/document.h"
 #include "pictures/capture_time.h"
 #include "pictures/image_prep.h"

@@ -1,12 +1,11 @@
 #include "sheet/time_format.h"
 
 #include "base/errors.h"
+#include "platform/time_conversion.h"
 
 #include <QDate>
 #include <QStringView>
-#include <array>
 #include <ctime>
-#include <cwchar>
 
 namespace {
 
@@ -37,59 +36,10 @@ std::tm to_tm(const QDateTime& t)
     return tm;
 }
 
-QString format_one(const std::wstring& spec, const std::tm& tm)
-{
-    std::array<wchar_t, 256> buffer{};
-    const std::size_t n = std::wcsftime(buffer.data(), buffer.size(), spec.c_str(), &tm);
-    return QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(n));
-}
-
-// One conversion, as the Universal C runtime and glibc write it in the C locale. The C runtime that
-// mingw-w64 links (msvcrt.dll) knows only C89's conversions and stops the program on the others:
-// those of C99 are spelt out here, and the E and O modifiers dropped as the Universal C runtime does.
+// One conversion, as the Universal C runtime and glibc write it in the C locale.
 QString format_spec(QStringView spec, const std::tm& tm)
 {
-#ifdef _WIN32
-    if (spec.size() == 3)
-        return format_spec(QString(u'%') + spec.at(2), tm);
-    const auto padded = [](int value, int width, QChar fill) {
-        return QStringLiteral("%1").arg(value, width, 10, fill);
-    };
-    const QDate date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    int iso_year = 0;
-    const int iso_week = date.weekNumber(&iso_year);
-    // The conversions that are other conversions spelt together.
-    static constexpr struct {
-        char16_t name;
-        const wchar_t* spelt;
-    } COMPOUND[] = {{u'D', L"%m/%d/%y"},    {u'F', L"%Y-%m-%d"}, {u'h', L"%b"},
-                    {u'r', L"%I:%M:%S %p"}, {u'R', L"%H:%M"},    {u'T', L"%H:%M:%S"}};
-    for (const auto& compound : COMPOUND) {
-        if (spec.at(1) == compound.name)
-            return format_one(compound.spelt, tm);
-    }
-    switch (spec.at(1).unicode()) {
-    case u'C':
-        return padded((tm.tm_year + 1900) / 100, 2, u'0');
-    case u'e':
-        return padded(tm.tm_mday, 2, u' ');
-    case u'g':
-        return padded(iso_year % 100, 2, u'0');
-    case u'G':
-        return QString::number(iso_year);
-    case u'n':
-        return QStringLiteral("\n");
-    case u't':
-        return QStringLiteral("\t");
-    case u'u':
-        return QString::number(date.dayOfWeek());
-    case u'V':
-        return padded(iso_week, 2, u'0');
-    default:
-        break;
-    }
-#endif
-    return format_one(spec.toString().toStdWString(), tm);
+    return QString::fromStdWString(platform::format_time_conversion(spec.toString().toStdWString(), tm));
 }
 
 [[noreturn]] void reject(QStringView spec)

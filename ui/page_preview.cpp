@@ -16,7 +16,6 @@
 
 #include "base/errors.h"
 #include "commands/generate_command.h"
-#include "generate/preview_pages.h"
 
 namespace {
 
@@ -174,14 +173,7 @@ void PagePreviewWindow::update_now()
     settings::Settings current = inputs.settings;
     CapturingUi ui;
     std::optional<PagesPlan> planned;
-    const GenerateFunction plan_only = [this, &planned](const PhotoList& file_list, const SettingValues& values,
-                                                        const GenerationPlaces& places, GenerationUi& run_ui,
-                                                        QString& current_filename) {
-        (void)current_filename;
-        planned = plan_run_pages(file_list, values, places, run_ui, Clock::system(), facts_);
-        return bool(planned);
-    };
-    GenerateCommand command(current, ui, places_, plan_only);
+    GenerateCommand command(current, ui, places_, plan_pages_run(planned, facts_));
     command.check_and_run(inputs.files);
     plan_ = std::move(planned);
     if (!plan_) {

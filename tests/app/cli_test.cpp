@@ -19,10 +19,10 @@
 #include "app/cli_options.h"
 #include "app/qt_arguments.h"
 #include "notes/notes_csv.h"
-#include "tests/support/generation_inputs.h"
 #include "tests/support/office_templates.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_photos.h"
 #include "zumoreka_version.h"
 
 using namespace test_support;

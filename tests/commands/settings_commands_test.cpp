@@ -1,7 +1,6 @@
 #include "commands/settings_commands.h"
 
 #include "base/errors.h"
-#include "base/text.h"
 #include "platform/testing/scratch_store.h"
 #include "settings/persistence.h"
 #include "sheet/sheet_layout.h"

@@ -1,6 +1,5 @@
 #include "docx/document.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,5 @@
 #include "generate/generate.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 
 #include "base/cancellation.h"
 #include "base/errors.h"
+#include "docx/document.h"
 #include "pictures/image_codec.h"
 #include "pictures/image_prep.h"
 #include "tests/support/generation_inputs.h"

@@ -3,7 +3,6 @@
 // whatever the template's spacing, line rule, grid, header and footer.
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>

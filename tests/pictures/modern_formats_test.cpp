@@ -16,7 +16,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>

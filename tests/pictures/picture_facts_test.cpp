@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "base/cancellation.h"
-#include "base/errors.h"
 #include "pictures/image_codec.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_folder.h"

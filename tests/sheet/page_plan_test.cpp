@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/errors.h"
 #include "sheet/title_template.h"
 #include "tests/support/failure_text.h"
 

@@ -4,7 +4,6 @@
 #include "generate/preview_pages.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>

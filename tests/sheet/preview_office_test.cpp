@@ -3,7 +3,6 @@
 #include "generate/generate.h"
 #include "generate/preview_pages.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "sheet/sheet_layout.h"
 #include "tests/support/failure_text.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace settings {
+namespace plain {
 
 // True for every Unicode white-space character (U+3000 included).
 bool is_white_space(char32_t c);
@@ -14,4 +14,4 @@ bool is_white_space(char32_t c);
 // has another form or is no valid UTF-8.
 std::optional<long long> read_whole_number(std::string_view text);
 
-} // namespace settings
+} // namespace plain

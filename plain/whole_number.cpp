@@ -1,9 +1,9 @@
-#include "settings/whole_number.h"
+#include "plain/whole_number.h"
 
 #include <limits>
 #include <string>
 
-namespace settings {
+namespace plain {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::optional<long long> read_whole_number(std::string_view text)
     return value;
 }
 
-} // namespace settings
+} // namespace plain

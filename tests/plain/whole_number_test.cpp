@@ -1,4 +1,4 @@
-#include "settings/whole_number.h"
+#include "plain/whole_number.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 // The one reading of whole numbers: the input check, the layout and the
 // settings store all read through it (core's QString entry point included).
 // The form alone decides; a value beyond long long reads as the nearest end.
-TEST(SettingsWholeNumber, ReadsTheForms)
+TEST(WholeNumber, ReadsTheForms)
 {
     struct Case {
         const char* text;
@@ -59,15 +59,15 @@ TEST(SettingsWholeNumber, ReadsTheForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(settings::read_whole_number(c.text), c.value);
+        EXPECT_EQ(plain::read_whole_number(c.text), c.value);
     }
 }
 
-TEST(SettingsWholeNumber, WhiteSpaceIsUnicodeWhiteSpace)
+TEST(WholeNumber, WhiteSpaceIsUnicodeWhiteSpace)
 {
     for (const char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000',
                              U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'})
-        EXPECT_TRUE(settings::is_white_space(c)) << static_cast<unsigned>(c);
+        EXPECT_TRUE(plain::is_white_space(c)) << static_cast<unsigned>(c);
     for (const char32_t c : {U'a', U'0', U'\u200B', U'\uFEFF', U'\u3001', U'\u00AD'})
-        EXPECT_FALSE(settings::is_white_space(c)) << static_cast<unsigned>(c);
+        EXPECT_FALSE(plain::is_white_space(c)) << static_cast<unsigned>(c);
 }
