@@ -28,13 +28,18 @@ phase_run() {
   shift
   began=$(date +%s)
   echo "[$(phase_now)] == $name: started"
-  # A job of its own, waited for: a signal to the run is acted on at once (see phase_stop_all).
-  set -m
-  "$@" &
-  phase_fg=$!
-  set +m
-  wait "$phase_fg" || rc=$?
-  phase_fg=
+  if [ -t 0 ]; then
+    # At a terminal: in the foreground, where it can ask (sudo) and Ctrl-C reaches it.
+    "$@" || rc=$?
+  else
+    # A job of its own, waited for: a signal to the run is acted on at once (see phase_stop_all).
+    set -m
+    "$@" &
+    phase_fg=$!
+    set +m
+    wait "$phase_fg" || rc=$?
+    phase_fg=
+  fi
   phase_note "$name" "$began" "$rc"
   return "$rc"
 }
