@@ -109,6 +109,9 @@ protected:
     QTemporaryDir out_;
 };
 
+// The same fixture for the cases of the slow run (cmake/Testing.cmake).
+using CliSlow = Cli;
+
 } // namespace
 
 TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
@@ -626,7 +629,7 @@ TEST_F(Cli, SigintAndSigtermCancelTheRunAndLeaveNothing)
     }
 }
 
-TEST_F(Cli, SigintStopsAPreviewBeforeItsNextPageAndRemovesItsPages)
+TEST_F(CliSlow, SigintStopsAPreviewBeforeItsNextPageAndRemovesItsPages)
 {
     const QString large = QStringLiteral(TESTDATA_DIR "/photos/large/");
     QStringList photos;
