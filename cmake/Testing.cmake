@@ -1,11 +1,13 @@
-# zumoreka_add_test(NAME [WIDGETS] SOURCES src... LIBS lib... [TIMEOUT seconds] [LABELS label]
-#                   [SLOW_CASES Suite.Case...]): one GoogleTest executable, run through CTest.
+# zumoreka_add_test(NAME [WIDGETS] SOURCES src... LIBS lib... [TIMEOUT seconds] [LABELS label]):
+# one GoogleTest executable, run through CTest.
 # Its main (tests/support/test_main.cpp) makes the one Qt application object of the run first: a
-# QGuiApplication, or a QApplication for WIDGETS. LABELS puts a CTest label on every case; the
-# SLOW_CASES (GoogleTest filter patterns) get the label `slow` instead.
+# QGuiApplication, or a QApplication for WIDGETS. LABELS puts a CTest label on every case.
 #
-# `slow` marks what `ctest -LE slow`, the quick run, leaves out: LibreOffice, packaging, Wine, and
-# cases that take more than about three seconds on a two-core machine.
+# `slow` marks what `ctest -LE slow`, the quick run, leaves out: LibreOffice, packaging, Wine, the
+# schema checker, and cases that take more than about three seconds on a two-core machine. A case is
+# marked where it is written: its suite's name ends in `Slow` (TEST_F(GenerateSlow, ...), with
+# `using GenerateSlow = Generate;` beside the fixture), or its whole executable has LABELS slow. A
+# renamed case keeps its mark; no list of names has to follow it.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -30,7 +32,12 @@ set(ZUMOREKA_TEST_PATH_PREFIX "" CACHE STRING "Put before the host paths compile
 set(_zumoreka_p "${ZUMOREKA_TEST_PATH_PREFIX}")
 
 function(zumoreka_add_test name)
+  # SLOW_CASES (a list of names) is known only to be refused: a case renamed would leave it silently.
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT;LABELS" "SOURCES;LIBS;SLOW_CASES" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS OR DEFINED ARG_SLOW_CASES OR "SLOW_CASES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "zumoreka_add_test(${name}): ${ARG_UNPARSED_ARGUMENTS}${ARG_SLOW_CASES}: a slow case "
+                        "is marked where it is written, by its suite's name ending in Slow")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE project_options GTest::gtest GTest::gmock ${ARG_LIBS})
@@ -48,7 +55,9 @@ function(zumoreka_add_test name)
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
-  set(slow_properties ${properties} LABELS slow)
+  set(slow_labels ${ARG_LABELS} slow)
+  list(REMOVE_DUPLICATES slow_labels)
+  set(slow_properties ${properties} LABELS "${slow_labels}")
   if(ARG_LABELS)
     list(APPEND properties LABELS ${ARG_LABELS})
   endif()
@@ -59,22 +68,22 @@ function(zumoreka_add_test name)
   else()
     set(mode POST_BUILD)
   endif()
-  if(ARG_SLOW_CASES)
-    list(JOIN ARG_SLOW_CASES ":" slow_cases)
+  if("slow" IN_LIST ARG_LABELS)
     gtest_discover_tests(${name}
       DISCOVERY_MODE ${mode}
       DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${slow_cases}"
       PROPERTIES ${properties})
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE ${mode}
-      DISCOVERY_TIMEOUT 60
-      TEST_FILTER "${slow_cases}"
-      PROPERTIES ${slow_properties})
   else()
+    # Two lists of the same executable: the suites named ...Slow get the label `slow`.
     gtest_discover_tests(${name}
       DISCOVERY_MODE ${mode}
       DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-*Slow.*"
       PROPERTIES ${properties})
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE ${mode}
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "*Slow.*"
+      PROPERTIES ${slow_properties})
   endif()
 endfunction()

@@ -110,6 +110,9 @@ protected:
     QTemporaryDir out_;
 };
 
+// The same fixture for the cases of the slow run (cmake/Testing.cmake).
+using CliSlow = Cli;
+
 } // namespace
 
 TEST_F(Cli, HelpExplainsOptionsNamesAndExitStatus)
@@ -646,7 +649,7 @@ TEST_F(Cli, SigintAndSigtermCancelTheRunAndLeaveNothing)
     }
 }
 
-TEST_F(Cli, SigintStopsAPreviewBeforeItsNextPageAndRemovesItsPages)
+TEST_F(CliSlow, SigintStopsAPreviewBeforeItsNextPageAndRemovesItsPages)
 {
     const QString large = QStringLiteral(TESTDATA_DIR "/photos/large/");
     QStringList photos;

@@ -203,6 +203,9 @@ protected:
     std::optional<TempFolderOverride> temp_folder_;
 };
 
+// The same fixture for the cases of the slow run (cmake/Testing.cmake).
+using GenerateSlow = Generate;
+
 } // namespace
 
 TEST_F(Generate, FivePicturesTwoByTwoWithHeadingsAndCaptions)
@@ -1399,7 +1402,7 @@ void write_file(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-TEST_F(Generate, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
+TEST_F(GenerateSlow, ADocumentBeyondTheLimitIsSavedInVolumesSplitBetweenPages)
 {
     const QStringList files = ten_noise_pictures(work_.path());
     SettingValues values = builtin_values();

@@ -38,7 +38,7 @@ QString write(const QTemporaryDir& folder, const QString& name, const QByteArray
 
 } // namespace
 
-TEST(OfficeTemplates, DefaultSettingsTakeTheSizeTheTemplatesTextHas)
+TEST(OfficeTemplatesSlow, DefaultSettingsTakeTheSizeTheTemplatesTextHas)
 {
     const QStringList photos = {camera("Canon_40D.jpg"), camera("nikon-e950.jpg"), camera("kodak-dc210.jpg")};
     for (const OfficeTemplate& office :

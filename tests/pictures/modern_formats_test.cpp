@@ -246,7 +246,7 @@ bool bluish(QRgb p)
 
 } // namespace
 
-TEST(ModernFormats, EverySampleDecodesUprightAtItsSizeWithItsAlpha)
+TEST(ModernFormatsSlow, EverySampleDecodesUprightAtItsSizeWithItsAlpha)
 {
     for (const SampleFacts& facts : sample_facts()) {
         if (!facts.decodes)
@@ -274,7 +274,7 @@ TEST(ModernFormats, ExifGivesTheCaptureTimeAndNoSecondTurnForHeif)
     }
 }
 
-TEST(ModernFormats, CopyIsJpegOrPngWhereTransparentNamedByItsFormat)
+TEST(ModernFormatsSlow, CopyIsJpegOrPngWhereTransparentNamedByItsFormat)
 {
     for (const SampleFacts& facts : sample_facts()) {
         if (!facts.decodes)

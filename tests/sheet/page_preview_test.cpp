@@ -413,7 +413,7 @@ TEST(PagePlan, ThePreviewDrawsAHalvedCopyAtItsDocumentSize)
 // The shared photos (cameras, every EXIF orientation, large phone photos
 // whose copies are halved, HEIC/AVIF/WebP), each at its natural size:
 // document extent, plan and drawn size agree.
-TEST(PagePlan, ThePreviewDrawsEverySharedPhotoAtItsDocumentSize)
+TEST(PagePlanSlow, ThePreviewDrawsEverySharedPhotoAtItsDocumentSize)
 {
     const QStringList files =
         shared_pictures(QStringLiteral("photos/camera"), {QStringLiteral(".jpg")}) +
