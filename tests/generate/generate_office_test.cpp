@@ -9,22 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "tests/support/libreoffice.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/recording_ui.h"
 
 namespace {
-
-int pdf_pages(const QString& pdfinfo, const QString& pdf)
-{
-    QProcess info;
-    info.start(pdfinfo, {pdf});
-    if (!info.waitForFinished(60000))
-        return -1;
-    const QString output = QString::fromUtf8(info.readAllStandardOutput());
-    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pages.match(output);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
 
 // A cover as people lay one out: a title well down the page, the work's
 // name split across runs, a table of facts, the date at the foot.
@@ -149,28 +138,21 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
         }
         test_support::RecordingUi ui;
         QString current_filename;
-        ASSERT_TRUE(generate_docx(PhotoList(c.files, c.notes), values, places, ui, current_filename,
-                                  Clock::system(), control))
+        ASSERT_TRUE(
+            generate_docx(PhotoList(c.files, c.notes), values, places, ui, current_filename, Clock::system(), control))
             << ui.box_report();
         documents << ui.saved_path();
     }
 
-    QTemporaryDir profile;
-    QProcess convert;
-    convert.setProcessChannelMode(QProcess::MergedChannels);
-    convert.start(soffice,
-                  QStringList{QStringLiteral("--headless"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                              QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                              out.path()} +
-                      documents);
-    ASSERT_TRUE(convert.waitForFinished(480000)) << "LibreOffice did not finish";
-    const QString log = QString::fromUtf8(convert.readAll());
+    const std::optional<QString> converted =
+        test_support::libreoffice_convert(soffice, QStringLiteral("pdf"), out.path(), documents, 480000);
+    ASSERT_TRUE(converted) << "LibreOffice did not finish";
+    const QString log = *converted;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString pdf = out.filePath(QString::fromUtf8(c.name) + QStringLiteral(".pdf"));
         ASSERT_TRUE(QFile::exists(pdf)) << log.toStdString();
-        EXPECT_EQ(pdf_pages(pdfinfo, pdf), c.pages);
+        EXPECT_EQ(test_support::pdf_pages(pdfinfo, pdf), c.pages);
     }
 
     // The ledger's notes, sections and captions are text that can be read back.
@@ -196,10 +178,11 @@ TEST(GenerateInLibreOffice, DocumentsHaveTheExpectedPages)
     ASSERT_TRUE(cover_text.waitForFinished(60000));
     const QStringList cover_pages = QString::fromUtf8(cover_text.readAllStandardOutput()).split(u'\f');
     ASSERT_GE(cover_pages.size(), 3);
-    for (const char* line : {"工事写真台帳", "市民体育館 改修工事", "東京都八王子市元本郷町", "2026年4月1日 〜 2026年12月18日",
-                             "ズモレカ建設株式会社", "提出日: 2026年12月18日"})
+    for (const char* line : {"工事写真台帳", "市民体育館 改修工事", "東京都八王子市元本郷町",
+                             "2026年4月1日 〜 2026年12月18日", "ズモレカ建設株式会社", "提出日: 2026年12月18日"})
         EXPECT_TRUE(cover_pages[0].simplified().remove(u' ').contains(QString::fromUtf8(line).remove(u' ')))
-            << line << "\n" << cover_pages[0].toStdString();
+            << line << "\n"
+            << cover_pages[0].toStdString();
     EXPECT_FALSE(cover_pages[0].contains(QStringLiteral("{{")));
     EXPECT_FALSE(cover_pages[0].contains(QStringLiteral("Canon_40D")));
     EXPECT_TRUE(cover_pages[1].contains(QStringLiteral("(1) Canon_40D.jpg")));

@@ -17,12 +17,15 @@
 #include "generate/generate.h"
 #include "generate/preview_pages.h"
 #include "tests/support/generation_inputs.h"
+#include "tests/support/libreoffice.h"
 #include "tests/support/office_templates.h"
 #include "tests/support/package_helpers.h"
 #include "tests/support/recording_ui.h"
 
 namespace {
 
+using test_support::libreoffice_convert;
+using test_support::pdf_pages;
 using test_support::put_part;
 using test_support::template_parts;
 
@@ -234,18 +237,6 @@ QStringList notes_for(qsizetype count)
     return notes;
 }
 
-int pdf_pages(const QString& pdfinfo, const QString& pdf)
-{
-    QProcess info;
-    info.start(pdfinfo, {pdf});
-    if (!info.waitForFinished(60000))
-        return -1;
-    const QString output = QString::fromUtf8(info.readAllStandardOutput());
-    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pages.match(output);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 QStringList twelve_photos()
 {
     QStringList files;
@@ -276,23 +267,6 @@ QString squeezed(QString text)
 {
     text.remove(QRegularExpression(QStringLiteral("\\s+")));
     return text;
-}
-
-// Converts `inputs` into `format` in `folder` with LibreOffice; the output log, or nothing when it did not finish.
-std::optional<QString> libreoffice_convert(const QString& soffice, const QString& format, const QString& folder,
-                                           const QStringList& inputs)
-{
-    QTemporaryDir profile;
-    QProcess convert;
-    convert.setProcessChannelMode(QProcess::MergedChannels);
-    convert.start(soffice,
-                  QStringList{QStringLiteral("--headless"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                              QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), folder} +
-                      inputs);
-    if (!convert.waitForFinished(600000))
-        return std::nullopt;
-    return QString::fromUtf8(convert.readAll());
 }
 
 // A one-paragraph document that LibreOffice itself exports as DOCX.

@@ -12,20 +12,24 @@ namespace {
 const QByteArray XML_HEAD = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                             "\r\n";
 
-// The namespaces Word 2019 declares on its parts, and the ones it marks ignorable.
-const QByteArray WORD_NAMESPACES =
-    R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
-    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
-    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+// The namespaces of Word's own extensions, which Word 2019 declares on its parts.
+const QByteArray EXTENSION_NAMESPACES =
     R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" )"
     R"(xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" )"
     R"(xmlns:w16cex="http://schemas.microsoft.com/office/word/2018/wordml/cex" )"
     R"(xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid" )"
     R"(xmlns:w16="http://schemas.microsoft.com/office/word/2018/wordml" )"
     R"(xmlns:w16sdtdh="http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash" )"
-    R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex" )"
-    R"(mc:Ignorable="w14 w15 w16se w16cid w16 w16cex w16sdtdh")";
+    R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex" )";
+const QByteArray IGNORABLE = R"(mc:Ignorable="w14 w15 w16se w16cid w16 w16cex w16sdtdh)";
 
+// The namespaces of the styles, settings, fonts and web settings parts, and those Word marks ignorable.
+const QByteArray WORD_NAMESPACES = R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+                                   R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+                                   R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )" +
+                                   EXTENSION_NAMESPACES + IGNORABLE + "\"";
+
+// The main part's: drawing, VML and maths besides.
 const QByteArray DOCUMENT_NAMESPACES =
     R"(xmlns:wpc="http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas" )"
     R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
@@ -35,19 +39,13 @@ const QByteArray DOCUMENT_NAMESPACES =
     R"(xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing" )"
     R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
     R"(xmlns:w10="urn:schemas-microsoft-com:office:word" )"
-    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-    R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" )"
-    R"(xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml" )"
-    R"(xmlns:w16cex="http://schemas.microsoft.com/office/word/2018/wordml/cex" )"
-    R"(xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid" )"
-    R"(xmlns:w16="http://schemas.microsoft.com/office/word/2018/wordml" )"
-    R"(xmlns:w16sdtdh="http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash" )"
-    R"(xmlns:w16se="http://schemas.microsoft.com/office/word/2015/wordml/symex" )"
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )" +
+    EXTENSION_NAMESPACES +
     R"(xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup" )"
     R"(xmlns:wpi="http://schemas.microsoft.com/office/word/2010/wordprocessingInk" )"
     R"(xmlns:wne="http://schemas.microsoft.com/office/word/2006/wordml" )"
-    R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
-    R"(mc:Ignorable="w14 w15 w16se w16cid w16 w16cex w16sdtdh wp14")";
+    R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )" +
+    IGNORABLE + R"( wp14")";
 
 QByteArray content_types(bool dotx)
 {
