@@ -414,7 +414,10 @@ void Generation::walk()
             row_layout_ = layout_; // the notes stand beside the picture, not under it
         else if (i % layout_.columns == 0) {
             row = table->append_row();
-            picture_turn(source, i, [&] { row_layout_ = row_layout(values_, layout_, file_list_, i); });
+            // A row without room names the photo whose note takes it.
+            const long long fullest = fullest_note(layout_, file_list_, i);
+            picture_turn(file_list_.paths.at(fullest), fullest,
+                         [&] { row_layout_ = row_layout(values_, layout_, file_list_, i); });
         }
 
         docx::Cell cell = ledger_ ? add_ledger_row(*table, i, the_time_) : row->cell(static_cast<int>(col_index));

@@ -145,6 +145,21 @@ long long text_lines(bool has_caption, long long note_lines)
     return std::max<long long>(2, 1 + note_lines);
 }
 
+long long fullest_note(const SheetLayout& layout, const PhotoList& photos, long long first)
+{
+    const long long end = std::min<long long>(first + layout.columns, photos.size());
+    long long fullest = first;
+    qsizetype most = -1;
+    for (long long i = first; i < end; ++i) {
+        const qsizetype lines = note_lines(photos.note(i), layout).size();
+        if (lines > most) {
+            most = lines;
+            fullest = i;
+        }
+    }
+    return fullest;
+}
+
 SheetLayout row_layout(const SettingValues& values, const SheetLayout& layout, const PhotoList& photos, long long first)
 {
     const bool has_caption = values.image_title != NOSPEC;

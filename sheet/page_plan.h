@@ -79,6 +79,11 @@ QStringList note_lines(const QString& note, const SheetLayout& layout);
 // exactly one line of the font tall, this is the text's height in lines.
 long long text_lines(bool has_caption, long long note_lines);
 
+// The photo of the row whose first picture is `first` of `photos` whose
+// note takes the most lines (the first of those): the one that a failure of
+// row_layout is about.
+long long fullest_note(const SheetLayout& layout, const PhotoList& photos, long long first);
+
 // The layout of the row whose first picture is `first` of `photos` (a
 // multiple of layout.columns): the box of its pictures leaves room for the
 // most lines of text under any of them (with_text_lines), so that a row

@@ -112,8 +112,12 @@ PagesPlan plan_pages(docx::Document& template_document, const PhotoList& file_li
             page.alignment = heading_alignment(values);
             plan.pages.push_back(std::move(page));
         }
-        if (!ledger && i % layout.columns == 0)
-            row = picture_step(source, i, [&] { return row_layout(values, layout, file_list, i); });
+        if (!ledger && i % layout.columns == 0) {
+            // A row without room names the photo whose note takes it.
+            const long long fullest = fullest_note(layout, file_list, i);
+            row = picture_step(file_list.paths.at(fullest), fullest,
+                               [&] { return row_layout(values, layout, file_list, i); });
+        }
         PlannedCell cell;
         cell.source = source;
         cell.extent = picture_step(source, i, [&] {

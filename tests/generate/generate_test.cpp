@@ -1746,17 +1746,31 @@ TEST_F(Generate, WithoutNotesTheDocumentIsTheSameByteForByte)
     }
 }
 
-// A note too long for any picture in its row stops the run, naming the row's first picture.
+// A note too long for any picture in its row stops the run, naming the
+// photo whose note it is, wherever it stands in the row.
 TEST_F(Generate, ANoteThatLeavesNoRoomStopsTheRun)
 {
-    SettingValues values = builtin_values();
-    values.output_name = QStringLiteral("long");
-    const Outcome outcome = run_photos(
-        PhotoList({camera("Canon_40D.jpg"), camera("nikon-e950.jpg")}, {QString(), QStringLiteral("x\n").repeated(80)}),
-        values);
-    EXPECT_EQ(outcome.failure, QStringLiteral("「Canon_40D.jpg」（1 枚目）: メモの行が多すぎて、画像を置く余地がありま"
-                                              "せん（81 行）。メモを短くするか、１ページの行数を減らしてください。"));
-    EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("long.docx"))));
+    const QString long_note = QStringLiteral("x\n").repeated(80);
+    const struct {
+        QStringList notes;
+        const char* named;
+    } cases[] = {
+        {{long_note, QString()}, "「Canon_40D.jpg」（1 枚目）"},
+        {{QString(), long_note}, "「nikon-e950.jpg」（2 枚目）"},
+        {{QStringLiteral("x\n").repeated(10), long_note}, "「nikon-e950.jpg」（2 枚目）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        SettingValues values = builtin_values();
+        values.output_name = QStringLiteral("long");
+        const Outcome outcome =
+            run_photos(PhotoList({camera("Canon_40D.jpg"), camera("nikon-e950.jpg")}, c.notes), values);
+        EXPECT_EQ(outcome.failure,
+                  QString::fromUtf8(c.named) +
+                      QStringLiteral(": メモの行が多すぎて、画像を置く余地がありま"
+                                     "せん（81 行）。メモを短くするか、１ページの行数を減らしてください。"));
+        EXPECT_FALSE(QFile::exists(out_.filePath(QStringLiteral("long.docx"))));
+    }
 }
 
 TEST_F(Generate, ATemplateWithPlaceholdersKeepsItsBodyAsTheCoverOfTheFirstVolume)

@@ -145,6 +145,30 @@ TEST(RowLayout, TheRowWithTheLongestNoteGivesUpWhatItNeeds)
             captions.contents_height);
 }
 
+TEST(RowLayout, TheFullestNoteIsTheFirstOfTheMostLines)
+{
+    const SheetLayout layout = a4(QStringLiteral("2")); // two columns
+    const QString three = QStringLiteral("a\nb\nc");
+    const struct {
+        QStringList notes;
+        long long first;
+        long long fullest;
+    } cases[] = {
+        {{QString(), QString(), QString()}, 0, 0},
+        {{QString(), three, QString()}, 0, 1},
+        {{three, three, QString()}, 0, 0},
+        {{three, QStringLiteral("a"), QStringLiteral("\n\n")}, 2, 2}, // a row of one: blank lines are no lines
+        {{QString(), QString(), QStringLiteral("a"), QStringLiteral("a\nb")}, 2, 3},
+    };
+    for (const auto& c : cases) {
+        QStringList paths;
+        for (qsizetype k = 0; k < c.notes.size(); ++k)
+            paths << QStringLiteral("p%1.jpg").arg(k);
+        EXPECT_EQ(fullest_note(layout, PhotoList(paths, c.notes), c.first), c.fullest)
+            << c.notes.join(u'|').toStdString();
+    }
+}
+
 TEST(RowLayout, NotesThatLeaveNoRoomForAFilledBoxFail)
 {
     const SheetLayout layout = a4(QStringLiteral("2"));
