@@ -131,10 +131,8 @@ QStringList note_lines(const QString& note, const SheetLayout& layout)
     while (start < lines.size() && is_blank(lines[start]))
         ++start;
     lines = lines.mid(start);
-    if (layout.char_limit > 0) {
-        for (QString& line : lines)
-            line = truncate(line, layout.char_limit - 4, QStringLiteral("[...]"));
-    }
+    for (QString& line : lines)
+        line = cut_to_cell(line, layout.char_limit);
     return lines;
 }
 
