@@ -94,7 +94,7 @@ SheetLayout compute_layout(double page_width, double page_height, double left, d
     l.contents_width = truncated(l.table_width / static_cast<double>(l.columns));
     l = with_text_lines(l, image_title != NOSPEC ? 2 : 0);
 
-    l.char_limit = truncated(static_cast<double>(l.contents_width) * 1.7 / font);
+    l.char_limit = truncated(static_cast<double>(l.contents_width) * CHARS_PER_MM / font);
     return l;
 }
 
