@@ -93,11 +93,6 @@ LedgerPlan plan_ledger(const QStringList& paths, long long lines, const LedgerOp
     return plan;
 }
 
-long long text_line_twips(long long font_size)
-{
-    return std::llround(double(font_size) * docx::TWIPS_PER_MM);
-}
-
 SheetLayout ledger_sheet_layout(const SectionTwips& section, const SettingValues& values, long long font_size,
                                 long long reserved_lines)
 {

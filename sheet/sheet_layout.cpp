@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "docx/document.h"
 #include "sheet/setting_values.h"
 
 #include <cmath>
@@ -164,4 +165,9 @@ std::optional<long long> get_row_height(const QString& cell_height, const SheetL
     if (value < 0)
         throw Failure(QStringLiteral("セルの高さは0以上の整数にしてください（%1）。").arg(value));
     return value;
+}
+
+long long text_line_twips(long long font_size)
+{
+    return std::llround(double(font_size) * docx::TWIPS_PER_MM);
 }
