@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "plain/whole_number.h"
 
+#include <algorithm>
 #include <string>
 
 QString from_utf8(std::string_view text)
@@ -40,6 +41,11 @@ QString trim_white(const QString& text)
     while (end > begin && plain::is_white_space(text.at(end - 1).unicode()))
         --end;
     return text.mid(begin, end - begin);
+}
+
+bool is_blank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return plain::is_white_space(c.unicode()); });
 }
 
 std::optional<long long> read_whole_number(const QString& text)

@@ -18,6 +18,10 @@ QString from_path(const std::filesystem::path& path);
 // U+3000 included) from both ends.
 QString trim_white(const QString& text);
 
+// True when `text` has nothing but white space (the same characters as
+// trim_white): a note, a note's line or a cover value that says nothing.
+bool is_blank(QStringView text);
+
 // Reads `text` as a whole number with plain::read_whole_number: ignoring
 // surrounding white space, an optional "+" or "-" followed by one or more
 // decimal digits, ASCII or full-width. The form alone decides: a number

@@ -198,8 +198,7 @@ void Generation::style_run(docx::Run& run) const
 // template's spacing, line rule and grid.
 void Generation::fix_text_height(docx::Paragraph& paragraph) const
 {
-    const docx::LineHeight line{docx::LineHeight::Rule::exact,
-                                std::llround(double(the_font_size_) * docx::TWIPS_PER_MM)};
+    const docx::LineHeight line{docx::LineHeight::Rule::exact, text_line_twips(the_font_size_)};
     paragraph.fix_height(line, the_font_name_, std::llround(double(the_font_size_) * docx::HALF_POINTS_PER_MM));
 }
 

@@ -22,7 +22,7 @@ int fill_empty_notes(std::vector<NoteEntry>& entries)
 {
     int filled = 0;
     for (NoteEntry& entry : entries) {
-        if (!trim_white(entry.note).isEmpty())
+        if (!is_blank(entry.note))
             continue;
         if (QString note = note_from_photo(entry.path); !note.isEmpty()) {
             entry.note = std::move(note);

@@ -501,16 +501,22 @@ const PictureFormat& check_source_picture(const QByteArray& data, const QString&
         throw Failure(QStringLiteral("画像「%1」は扱えない形式です。扱えるのは %2 の画像です。")
                           .arg(path, names.join(QStringLiteral("、"))));
     }
-    // The formats whose decoders trust what the file declares; JPEG and TIFF
-    // data are left to TurboJPEG and libtiff, which report a cut stream.
-    if (format->name == u"PNG")
+    switch (format->source_check) {
+    case SourceCheck::unchecked:
+        break;
+    case SourceCheck::png_structure:
         check_png(data, path);
-    else if (format->name == u"BMP")
+        break;
+    case SourceCheck::bmp_structure:
         check_bmp(data, path);
-    else if (format->name == u"GIF")
+        break;
+    case SourceCheck::gif_structure:
         check_gif(data, path);
-    else if (format->decoder == Decoder::heif)
+        break;
+    case SourceCheck::heif_structure:
         check_heif(data);
+        break;
+    }
     return *format;
 }
 

@@ -56,20 +56,29 @@ bool is_webp(const QByteArray& head)
 
 using enum CopyFormat;
 using enum Decoder;
+using enum SourceCheck;
 
 constexpr PictureFormat FORMATS[] = {
-    {u"JPEG", {u".jpg", u".jpeg", u".jpe", u".jfif"}, is_jpeg, turbojpeg, "jpeg", jpeg, jpeg, is_jpeg},
-    {u"PNG", {u".png"}, is_png, qt, "png", png, png, is_png},
-    {u"GIF", {u".gif"}, is_gif, qt, "gif", gif, gif, is_gif},
+    {u"JPEG", {u".jpg", u".jpeg", u".jpe", u".jfif"}, is_jpeg, turbojpeg, "jpeg", jpeg, jpeg, is_jpeg, unchecked},
+    {u"PNG", {u".png"}, is_png, qt, "png", png, png, is_png, png_structure},
+    {u"GIF", {u".gif"}, is_gif, qt, "gif", gif, gif, is_gif, gif_structure},
     // A big TIFF is read, but its copy is written as a classic one.
-    {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, "tiff", tiff, tiff, is_classic_tiff},
-    {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, "bmp", bmp, bmp, is_bmp},
+    {u"TIFF", {u".tif", u".tiff"}, is_tiff, qt, "tiff", tiff, tiff, is_classic_tiff, unchecked},
+    {u"BMP", {u".bmp", u".dib"}, is_bmp, qt, "bmp", bmp, bmp, is_bmp, bmp_structure},
     // The formats that phones and the web hand out today. Word and LibreOffice
     // show none of them, so a copy is a JPEG, or a PNG where the picture is
     // transparent somewhere. AVIF is a HEIF file of AV1 pictures: one check of
     // the container's brands, one decoder.
-    {u"HEIF/AVIF", {u".heic", u".heif", u".hif", u".avif"}, looks_like_heif, Decoder::heif, "", jpeg, png, nullptr},
-    {u"WebP", {u".webp"}, is_webp, qt, "webp", jpeg, png, nullptr},
+    {u"HEIF/AVIF",
+     {u".heic", u".heif", u".hif", u".avif"},
+     looks_like_heif,
+     Decoder::heif,
+     "",
+     jpeg,
+     png,
+     nullptr,
+     heif_structure},
+    {u"WebP", {u".webp"}, is_webp, qt, "webp", jpeg, png, nullptr, unchecked},
 };
 
 // The names of each copy format, in the order of CopyFormat: the extension a

@@ -22,6 +22,12 @@ enum class CopyFormat { jpeg, png, gif, tiff, bmp };
 // (decode_heif).
 enum class Decoder { turbojpeg, qt, heif };
 
+// The check of a source file's structure before it is decoded, for the
+// formats whose decoders trust what the file declares (check_source_picture).
+// JPEG and TIFF data are left to TurboJPEG and libtiff, which report a cut
+// stream.
+enum class SourceCheck { unchecked, png_structure, bmp_structure, gif_structure, heif_structure };
+
 struct PictureFormat {
     QStringView name; // as users know it
     // Lower case, with the dot, in the order the file dialog lists them;
@@ -41,6 +47,7 @@ struct PictureFormat {
     // LibreOffice show as they are (the copy format `copy` then); null for the
     // formats they do not show.
     bool (*shown_by_documents)(const QByteArray& head);
+    SourceCheck source_check;
 };
 
 // Every row, in the order of the file dialog's pattern list.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 std::vector<CoverItem> cover_items_of(const std::vector<settings::CoverEntry>& entries)
 {
     std::vector<CoverItem> items;
@@ -49,7 +51,7 @@ QString cover_message(const QStringList& placeholders, const CoverValues& values
         const std::optional<QString> value = cover_value(values.items, name);
         if (!value)
             without_value << name;
-        else if (value->trimmed().isEmpty())
+        else if (is_blank(*value))
             empty << name;
     }
     QStringList unused;

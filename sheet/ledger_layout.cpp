@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "docx/document.h"
+#include "sheet/sheet_layout.h"
 #include "sheet/title_template.h"
 
 namespace {
@@ -92,11 +93,6 @@ LedgerPlan plan_ledger(const QStringList& paths, long long lines, const LedgerOp
     return plan;
 }
 
-long long text_line_twips(long long font_size)
-{
-    return std::llround(double(font_size) * docx::TWIPS_PER_MM);
-}
-
 SheetLayout ledger_sheet_layout(const SectionTwips& section, const SettingValues& values, long long font_size,
                                 long long reserved_lines)
 {
@@ -114,7 +110,7 @@ SheetLayout ledger_sheet_layout(const SectionTwips& section, const SettingValues
     const LedgerColumns columns = ledger_columns(layout);
     layout.contents_width = static_cast<long long>(std::trunc(double(columns.picture) / docx::TWIPS_PER_MM));
     const auto notes_mm = static_cast<long long>(std::trunc(double(columns.notes) / docx::TWIPS_PER_MM));
-    layout.char_limit = static_cast<long long>(std::trunc(double(notes_mm) * 1.7 / double(font_size)));
+    layout.char_limit = static_cast<long long>(std::trunc(double(notes_mm) * CHARS_PER_MM / double(font_size)));
     layout.page_cells = layout.lines;
     return layout;
 }

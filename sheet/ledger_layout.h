@@ -68,9 +68,6 @@ LedgerPlan plan_ledger(const QStringList& paths, long long lines, const LedgerOp
 SheetLayout ledger_sheet_layout(const SectionTwips& section, const SettingValues& values, long long font_size,
                                 long long reserved_lines);
 
-// The height of a line of text in the document, in twips: as tall as the font.
-long long text_line_twips(long long font_size);
-
 // The lines of the notes cell of photo `source` at `image_index`: the caption
 // `caption` when `has_caption`, then the note's lines as note_lines reads
 // them, each cut to the layout's char_limit. No more

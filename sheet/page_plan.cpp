@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "docx/document.h"
 #include "notes/photo_note.h"
 #include "pictures/image_prep.h"
@@ -124,17 +125,14 @@ QString caption_text(const SettingValues& values, const QString& source, long lo
 QStringList note_lines(const QString& note, const SheetLayout& layout)
 {
     QStringList lines = note_text(note).split(u'\n');
-    const auto blank = [](const QString& line) { return line.trimmed().isEmpty(); };
-    while (!lines.isEmpty() && blank(lines.back()))
+    while (!lines.isEmpty() && is_blank(lines.back()))
         lines.removeLast();
     qsizetype start = 0;
-    while (start < lines.size() && blank(lines[start]))
+    while (start < lines.size() && is_blank(lines[start]))
         ++start;
     lines = lines.mid(start);
-    if (layout.char_limit > 0) {
-        for (QString& line : lines)
-            line = truncate(line, layout.char_limit - 4, QStringLiteral("[...]"));
-    }
+    for (QString& line : lines)
+        line = cut_to_cell(line, layout.char_limit);
     return lines;
 }
 

@@ -147,8 +147,7 @@ PageRects page_rects(const PagesPlan& plan, int page)
 {
     PageRects rects;
     const PlannedPage& planned = plan.pages.at(static_cast<std::size_t>(page));
-    // The document's lines of text are exactly as tall as the font, in whole twips.
-    const double line = double(std::llround(double(plan.font_size) * docx::TWIPS_PER_MM)) / docx::TWIPS_PER_MM;
+    const double line = double(text_line_twips(plan.font_size)) / docx::TWIPS_PER_MM;
     const double text_width = plan.page_width - plan.left - plan.right;
     double y = plan.top;
     // Every page after the first starts with the line of the page break before it.

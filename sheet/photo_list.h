@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/text.h"
+
 // The photos of a run in list order, each with its note: what the window's
 // list, a list file or the command line give a run and its preview.
 struct PhotoList {
@@ -26,7 +28,7 @@ struct PhotoList {
     bool has_notes() const
     {
         for (const QString& note : notes) {
-            if (!note.trimmed().isEmpty())
+            if (!is_blank(note))
                 return true;
         }
         return false;

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "docx/document.h"
 #include "sheet/setting_values.h"
 
 #include <cmath>
@@ -94,7 +95,7 @@ SheetLayout compute_layout(double page_width, double page_height, double left, d
     l.contents_width = truncated(l.table_width / static_cast<double>(l.columns));
     l = with_text_lines(l, image_title != NOSPEC ? 2 : 0);
 
-    l.char_limit = truncated(static_cast<double>(l.contents_width) * 1.7 / font);
+    l.char_limit = truncated(static_cast<double>(l.contents_width) * CHARS_PER_MM / font);
     return l;
 }
 
@@ -164,4 +165,9 @@ std::optional<long long> get_row_height(const QString& cell_height, const SheetL
     if (value < 0)
         throw Failure(QStringLiteral("セルの高さは0以上の整数にしてください（%1）。").arg(value));
     return value;
+}
+
+long long text_line_twips(long long font_size)
+{
+    return std::llround(double(font_size) * docx::TWIPS_PER_MM);
 }

@@ -39,6 +39,15 @@ struct PageGeometry {
 PageGeometry choose_page_geometry(double template_width, double template_height, const QString& page_size,
                                   const QString& muki);
 
+// Half-width characters of a line per millimetre of its width, at a font of
+// 1 mm: a cell's char_limit is its width (mm) * CHARS_PER_MM / font size (mm).
+inline constexpr double CHARS_PER_MM = 1.7;
+
+// The height of a line of text in the document, in whole twips: exactly as
+// tall as the font (`font_size` in mm). The heading, captions, notes and page
+// breaks are written with it, and the preview and the ledger measure by it.
+long long text_line_twips(long long font_size);
+
 // The numbers of one generation run. Lengths are mm; whole fields are
 // truncated toward zero.
 struct SheetLayout {

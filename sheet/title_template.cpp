@@ -77,9 +77,14 @@ QString convert_title(const QString& title, const QString& filename, long long i
     text = format_time(text, the_time);
     text = replace_forbidden(text);
 
-    if (char_limit > 0)
-        return truncate(text, char_limit - 4, QStringLiteral("[...]")) + extension;
-    return text + extension;
+    return cut_to_cell(text, char_limit) + extension;
+}
+
+QString cut_to_cell(const QString& text, long long char_limit)
+{
+    if (char_limit <= 0)
+        return text;
+    return truncate(text, char_limit - 4, QStringLiteral("[...]"));
 }
 
 QString truncate(const QString& string, long long length, const QString& ellipsis)

@@ -8,17 +8,13 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "base/text.h"
 #include "pictures/picture_formats.h"
 
 const QStringList& image_ext_list()
 {
     static const QStringList list = accepted_extensions();
     return list;
-}
-
-bool has_note_text(const QString& note)
-{
-    return !note.trimmed().isEmpty();
 }
 
 const QIcon& note_mark()
@@ -65,9 +61,9 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const
     case NOTE_ROLE:
         return note;
     case Qt::DecorationRole:
-        return has_note_text(note) ? QVariant(note_mark()) : QVariant();
+        return !is_blank(note) ? QVariant(note_mark()) : QVariant();
     case Qt::ToolTipRole:
-        return has_note_text(note) ? QVariant(note) : QVariant();
+        return !is_blank(note) ? QVariant(note) : QVariant();
     default:
         return QStringListModel::data(index, role);
     }

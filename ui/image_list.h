@@ -62,9 +62,6 @@ private:
 // note: a yellow memo sheet with two lines of writing.
 const QIcon& note_mark();
 
-// Whether `note` counts as written: it has text other than white space.
-bool has_note_text(const QString& note);
-
 // The ordered image paths of the window, each with its note, with the user's
 // selection. Entries are kept exactly as given; the same path may stand
 // several times, each with a note of its own. A list view shows `model()`

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "notes/list_file.h"
 #include "notes/notes_csv.h"
 #include "notes/recovery.h"
@@ -97,7 +98,7 @@ void ListSession::offer_recovery()
     if (!copy)
         return;
     const bool any_note = std::any_of(copy->entries.begin(), copy->entries.end(),
-                                      [](const NoteEntry& entry) { return has_note_text(entry.note); });
+                                      [](const NoteEntry& entry) { return !is_blank(entry.note); });
     if (!any_note) {
         // A list whose notes were all wiped out: nothing to bring back.
         recovery_->remove();

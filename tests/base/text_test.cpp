@@ -34,3 +34,35 @@ TEST(TrimWhite, RemovesUnicodeSpaceAtBothEnds)
     EXPECT_EQ(trim_white(QStringLiteral(" \u3000 ")), QString());
     EXPECT_EQ(trim_white(QStringLiteral("写真")), QStringLiteral("写真"));
 }
+
+TEST(IsBlank, OnlyWhiteSpaceIsBlank)
+{
+    const struct {
+        QString text;
+        bool blank;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral(" "), true},
+        {QStringLiteral("   "), true},
+        {QStringLiteral("\u3000"), true},
+        {QStringLiteral("\t\n\r\v\f"), true},
+        {QStringLiteral("\u00A0\u2028\u3000 "), true},
+        {QStringLiteral("a"), false},
+        {QStringLiteral(" 写真 "), false},
+        {QStringLiteral("\u3000\n.\n"), false},
+        {QStringLiteral("\u200B"), false}, // zero width space is no white space
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_blank(c.text), c.blank) << c.text.toStdString();
+        EXPECT_EQ(is_blank(c.text), trim_white(c.text).isEmpty()) << c.text.toStdString();
+    }
+}
+
+// Notes were once tested with QString::trimmed; the white space is the same.
+TEST(IsBlank, SameWhiteSpaceAsQChar)
+{
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const QChar one(static_cast<char16_t>(c));
+        EXPECT_EQ(is_blank(QStringView(&one, 1)), one.isSpace()) << std::hex << static_cast<unsigned>(c);
+    }
+}

@@ -136,3 +136,29 @@ TEST(Truncate, DefaultEllipsisIsThreeDots)
 {
     EXPECT_EQ(truncate(QStringLiteral("abcdef"), 5), QStringLiteral("ab..."));
 }
+
+TEST(CutToCell, CutsFourUnitsShortOfTheLimitWithAMark)
+{
+    const struct {
+        const char16_t* text;
+        long long char_limit;
+        const char16_t* expected;
+    } cases[] = {
+        // No limit: the text stays whole.
+        {u"abcdefghij", 0, u"abcdefghij"},
+        {u"abcdefghij", -3, u"abcdefghij"},
+        // Cut about four units short of the limit, the mark included (truncate).
+        {u"abcdefghij", 20, u"abcdefghij"},
+        {u"abcdefghij", 19, u"abcdefghij"},
+        {u"abcdefghij", 18, u"abcdefghi[...]"},
+        {u"abcdefghij", 13, u"abcd[...]"},
+        // A character above 127 takes two units.
+        {u"写真の説明", 9, u"[...]"},
+        {u"写真の説明", 10, u"写[...]"},
+        {u"写真の説明", 13, u"写真[...]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + " / " + std::to_string(c.char_limit));
+        EXPECT_EQ(cut_to_cell(QString::fromUtf16(c.text), c.char_limit), QString::fromUtf16(c.expected));
+    }
+}
