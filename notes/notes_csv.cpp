@@ -75,7 +75,11 @@ QString with_slashes(const QString& path)
 // The full path of `slashed_path` from `folder`, "." and ".." resolved.
 QString full_path(const QString& slashed_path, const QDir& folder)
 {
-    return QDir::cleanPath(folder.absoluteFilePath(slashed_path));
+    // On Windows a path from the drive's root ("/photos/a.jpg") has no full
+    // path from a folder without a drive: Qt gives none, and the path then
+    // stands as it is rather than as an empty name that every file shares.
+    const QString full = folder.absoluteFilePath(slashed_path);
+    return QDir::cleanPath(full.isEmpty() ? slashed_path : full);
 }
 
 // A full path in one letter case where the file system ignores case.
